@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds the linux and mingw presets and runs every test
+# (the Windows ones under wine).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+for preset in linux mingw; do
+  cmake --preset "$preset"
+  cmake --build --preset "$preset"
+  ctest --preset "$preset"
+done
