@@ -7,6 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 
+// Marks a C function the module exports by name (the Windows build also names it, with its
+// ordinal, in the module's .def file).
+#if defined(_WIN32)
+#define PLAT_EXPORT_C extern "C" __declspec(dllexport)
+#else
+#define PLAT_EXPORT_C extern "C" __attribute__((visibility("default")))
+#endif
+
 namespace plat {
 
 using BOOL = int;
