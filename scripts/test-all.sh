@@ -5,6 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Create the wine prefix once, before tests run in parallel under it.
+wineboot --init >/dev/null 2>&1 || true
+wineserver -w || true
 for preset in linux mingw; do
   cmake --preset "$preset"
   cmake --build --preset "$preset"
