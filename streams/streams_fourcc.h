@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "streams/fourcc_table.h"
+#include "streams/streams_fourcc_table.h"
 
 class StreamsFourcc {
  public:

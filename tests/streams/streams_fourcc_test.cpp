@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "streams/fourcc.h"
-#include "streams/fourcc_table.h"
+#include "streams/streams_fourcc.h"
+#include "streams/streams_fourcc_table.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "streams/fourcc.h"
+#include "streams/streams_fourcc.h"
 
 #include <cstring>
 
