@@ -6,6 +6,8 @@
 
 #include "streams/streams_fourcc_table.h"
 
+class StreamsColor;
+
 class StreamsFourcc {
  public:
   // Keeps the code even when the catalogue does not know it (the row is then 0).
@@ -45,6 +47,10 @@ class StreamsFourcc {
   // Null pointers are skipped.
   virtual void GetComponentIndices(std::int32_t* r, std::int32_t* g, std::int32_t* b,
                                    std::int32_t* a) const;
+  // Writes `count` pixels of one colour, rounded down to whole groups (pairs of 8-bit
+  // 4:2:2 pixels, groups of six `v210` pixels); layouts without a fill write nothing.
+  // Returns buffer.
+  virtual void* FillColor(void* buffer, std::uint32_t count, const StreamsColor& color) const;
   // Writes `count` audio samples of silence (all zero bytes); video rows write nothing.
   virtual void* FillSilence(void* buffer, std::int32_t count) const;
   virtual std::int32_t GetMediaKind() const;
