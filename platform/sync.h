@@ -4,6 +4,9 @@
 // time-out at once instead of blocking.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/types.h"
 
 namespace plat {
@@ -14,8 +17,15 @@ inline constexpr DWORD WAIT_ABANDONED = 0x00000080u;
 inline constexpr DWORD WAIT_TIMEOUT = 0x00000102u;
 inline constexpr DWORD WAIT_FAILED = 0xFFFFFFFFu;
 
-// Mutex: recursive for its owner thread; a release by another thread fails; a mutex whose
-// owner thread ended is handed to the next waiter with WAIT_ABANDONED.
+// Every call that takes a handle checks it: a null, closed or unknown handle (or one of the
+// wrong kind) fails with ERROR_INVALID_HANDLE (a wait answers WAIT_FAILED). Off Windows
+// handle values are never reused; Windows may give a closed handle's value to a new object.
+// Named objects are not supported off Windows: a name makes the create fail with
+// ERROR_NOT_SUPPORTED there (the system creates unnamed objects only).
+
+// Mutex: recursive for its owner thread; a release by another thread fails with
+// ERROR_NOT_OWNER; a mutex whose owner thread ended is handed to the next waiter with
+// WAIT_ABANDONED (the waiter then owns it).
 HANDLE CreateMutexA(void* security_attributes, BOOL initial_owner, const char* name);
 BOOL ReleaseMutex(HANDLE mutex);
 
@@ -23,6 +33,10 @@ HANDLE CreateEventA(void* security_attributes, BOOL manual_reset, BOOL initial_s
 BOOL SetEvent(HANDLE event);
 BOOL ResetEvent(HANDLE event);
 
+// Time-out 0 answers at once. In virtual mode a finite time-out advances the clock (stopping
+// at each scheduled wake to re-check the object) until the object is signalled or the
+// time-out has passed; INFINITE blocks for real until another thread signals or releases
+// the object. In real mode the wait is real.
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 BOOL CloseHandle(HANDLE handle);
 
@@ -30,6 +44,16 @@ DWORD GetCurrentProcessId();
 DWORD GetCurrentThreadId();
 LONG InterlockedIncrement(volatile LONG* addend);
 
+// Text for a debugger. Off Windows it goes to stderr when the environment variable
+// VYX_DEBUG_OUTPUT is set (not empty), and nowhere otherwise.
 void OutputDebugStringA(const char* text);
+inline constexpr const char* kDebugOutputVariable = "VYX_DEBUG_OUTPUT";
+
+namespace debug_output_test {
+// While capturing, the texts passed to OutputDebugStringA are recorded (in order) instead
+// of being output, in both builds. StopCapture answers them and ends the capture.
+void StartCapture();
+std::vector<std::string> StopCapture();
+}  // namespace debug_output_test
 
 }  // namespace plat

@@ -1,0 +1,228 @@
+// Events, mutexes and waits on POSIX, in one handle table. Handles are numbers that are
+// never reused, so a closed handle stays invalid; every call checks its handle.
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/detail/debug_output_capture.h"
+#include "platform/detail/virtual_wait.h"
+#include "platform/sync.h"
+
+namespace plat {
+namespace {
+
+enum class Kind { kEvent, kMutex };
+
+struct Object {
+  explicit Object(Kind k) : kind(k) {}
+  const Kind kind;
+  // Event.
+  bool manual_reset = false;
+  bool signalled = false;
+  // Mutex.
+  DWORD owner = 0;  // thread id, 0 when free
+  std::uint32_t recursion = 0;
+  bool abandoned = false;
+};
+
+struct Table {
+  std::mutex lock;  // guards the table and every object's state
+  std::condition_variable changed;  // an object was signalled or released
+  std::unordered_map<std::uintptr_t, std::shared_ptr<Object>> objects;
+  std::uintptr_t last = 0x1000;
+};
+
+// Never destroyed: threads that end during exit still release what they own.
+Table& Objects() {
+  static Table* const table = new Table;
+  return *table;
+}
+
+// The mutexes the calling thread owns; when the thread ends they are abandoned.
+struct OwnedMutexes {
+  std::vector<std::shared_ptr<Object>> held;
+  ~OwnedMutexes() {
+    if (held.empty()) return;
+    Table& t = Objects();
+    {
+      std::lock_guard guard(t.lock);
+      for (const auto& mutex : held) {
+        mutex->owner = 0;
+        mutex->recursion = 0;
+        mutex->abandoned = true;
+      }
+    }
+    t.changed.notify_all();
+  }
+};
+thread_local OwnedMutexes t_owned;
+
+HANDLE Insert(std::shared_ptr<Object> object) {
+  Table& t = Objects();
+  std::lock_guard guard(t.lock);
+  t.last += 4;
+  t.objects.emplace(t.last, std::move(object));
+  return reinterpret_cast<HANDLE>(t.last);
+}
+
+// Under the table's lock: the object behind `handle`, null for a bad one.
+std::shared_ptr<Object> FindLocked(HANDLE handle) {
+  auto found = Objects().objects.find(reinterpret_cast<std::uintptr_t>(handle));
+  return found == Objects().objects.end() ? nullptr : found->second;
+}
+
+void TakeMutexLocked(const std::shared_ptr<Object>& mutex, DWORD thread) {
+  mutex->owner = thread;
+  mutex->recursion = 1;
+  t_owned.held.push_back(mutex);
+}
+
+// Under the table's lock: takes the object if it is signalled, without blocking.
+DWORD TryAcquireLocked(const std::shared_ptr<Object>& object, DWORD thread) {
+  if (object->kind == Kind::kEvent) {
+    if (!object->signalled) return WAIT_TIMEOUT;
+    if (!object->manual_reset) object->signalled = false;
+    return WAIT_OBJECT_0;
+  }
+  if (object->owner == thread) {
+    ++object->recursion;
+    return WAIT_OBJECT_0;
+  }
+  if (object->owner != 0) return WAIT_TIMEOUT;
+  TakeMutexLocked(object, thread);
+  const bool abandoned = object->abandoned;
+  object->abandoned = false;
+  return abandoned ? WAIT_ABANDONED : WAIT_OBJECT_0;
+}
+
+BOOL Fail(DWORD error) {
+  SetLastError(error);
+  return FALSE;
+}
+
+}  // namespace
+
+HANDLE CreateMutexA(void* /*security_attributes*/, BOOL initial_owner, const char* name) {
+  if (name != nullptr) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return nullptr;
+  }
+  auto mutex = std::make_shared<Object>(Kind::kMutex);
+  if (initial_owner) {
+    std::lock_guard guard(Objects().lock);
+    TakeMutexLocked(mutex, GetCurrentThreadId());
+  }
+  return Insert(std::move(mutex));
+}
+
+BOOL ReleaseMutex(HANDLE handle) {
+  Table& t = Objects();
+  {
+    std::lock_guard guard(t.lock);
+    const auto mutex = FindLocked(handle);
+    if (mutex == nullptr || mutex->kind != Kind::kMutex) return Fail(ERROR_INVALID_HANDLE);
+    if (mutex->owner != GetCurrentThreadId()) return Fail(ERROR_NOT_OWNER);
+    if (--mutex->recursion > 0) return TRUE;
+    mutex->owner = 0;
+    auto& held = t_owned.held;
+    for (auto it = held.begin(); it != held.end(); ++it) {
+      if (*it == mutex) {
+        held.erase(it);
+        break;
+      }
+    }
+  }
+  t.changed.notify_all();
+  return TRUE;
+}
+
+HANDLE CreateEventA(void* /*security_attributes*/, BOOL manual_reset, BOOL initial_state, const char* name) {
+  if (name != nullptr) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return nullptr;
+  }
+  auto event = std::make_shared<Object>(Kind::kEvent);
+  event->manual_reset = manual_reset != FALSE;
+  event->signalled = initial_state != FALSE;
+  return Insert(std::move(event));
+}
+
+namespace {
+BOOL SetEventState(HANDLE handle, bool signalled) {
+  Table& t = Objects();
+  {
+    std::lock_guard guard(t.lock);
+    const auto event = FindLocked(handle);
+    if (event == nullptr || event->kind != Kind::kEvent) return Fail(ERROR_INVALID_HANDLE);
+    event->signalled = signalled;
+  }
+  if (signalled) t.changed.notify_all();
+  return TRUE;
+}
+}  // namespace
+
+BOOL SetEvent(HANDLE event) { return SetEventState(event, true); }
+
+BOOL ResetEvent(HANDLE event) { return SetEventState(event, false); }
+
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
+  Table& t = Objects();
+  const DWORD thread = GetCurrentThreadId();
+  std::unique_lock guard(t.lock);
+  const auto object = FindLocked(handle);
+  if (object == nullptr) {
+    guard.unlock();
+    SetLastError(ERROR_INVALID_HANDLE);
+    return WAIT_FAILED;
+  }
+  DWORD result = TryAcquireLocked(object, thread);
+  if (result != WAIT_TIMEOUT || milliseconds == 0) return result;
+  const auto acquired = [&] {
+    result = TryAcquireLocked(object, thread);
+    return result != WAIT_TIMEOUT;
+  };
+  if (milliseconds == INFINITE) {
+    t.changed.wait(guard, acquired);
+    return result;
+  }
+  if (clock::IsVirtual()) {
+    guard.unlock();
+    return clock::detail::WaitVirtually(milliseconds, [&] {
+      std::lock_guard again(t.lock);
+      return TryAcquireLocked(object, thread);
+    });
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  return t.changed.wait_until(guard, deadline, acquired) ? result : WAIT_TIMEOUT;
+}
+
+BOOL CloseHandle(HANDLE handle) {
+  Table& t = Objects();
+  std::shared_ptr<Object> closing;  // released outside the lock
+  std::lock_guard guard(t.lock);
+  auto found = t.objects.find(reinterpret_cast<std::uintptr_t>(handle));
+  if (found == t.objects.end()) return Fail(ERROR_INVALID_HANDLE);
+  closing = std::move(found->second);
+  t.objects.erase(found);
+  return TRUE;
+}
+
+DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
+
+DWORD GetCurrentThreadId() { return static_cast<DWORD>(gettid()); }
+
+void OutputDebugStringA(const char* text) {
+  if (text == nullptr || debug_output_test::detail::Capture(text)) return;
+  const char* enabled = std::getenv(kDebugOutputVariable);
+  if (enabled != nullptr && *enabled != '\0') std::fputs(text, stderr);
+}
+
+}  // namespace plat

@@ -1,0 +1,211 @@
+#include "platform/sync.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/clock.h"
+
+namespace {
+
+using plat::HANDLE;
+
+struct EventCase {
+  const char* name;
+  plat::BOOL manual_reset;
+  plat::BOOL initial_state;
+  plat::DWORD first_wait;
+  plat::DWORD second_wait;
+};
+
+TEST(Event, WaitsFollowTheResetMode) {
+  const EventCase cases[] = {
+      {"auto, signalled", plat::FALSE, plat::TRUE, plat::WAIT_OBJECT_0, plat::WAIT_TIMEOUT},
+      {"auto, not signalled", plat::FALSE, plat::FALSE, plat::WAIT_TIMEOUT, plat::WAIT_TIMEOUT},
+      {"manual, signalled", plat::TRUE, plat::TRUE, plat::WAIT_OBJECT_0, plat::WAIT_OBJECT_0},
+      {"manual, not signalled", plat::TRUE, plat::FALSE, plat::WAIT_TIMEOUT, plat::WAIT_TIMEOUT},
+  };
+  for (const EventCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HANDLE event = plat::CreateEventA(nullptr, c.manual_reset, c.initial_state, nullptr);
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(plat::WaitForSingleObject(event, 0), c.first_wait);
+    EXPECT_EQ(plat::WaitForSingleObject(event, 0), c.second_wait);
+    EXPECT_TRUE(plat::SetEvent(event));
+    EXPECT_EQ(plat::WaitForSingleObject(event, 0), plat::WAIT_OBJECT_0);
+    EXPECT_TRUE(plat::ResetEvent(event));
+    EXPECT_EQ(plat::WaitForSingleObject(event, 0), plat::WAIT_TIMEOUT);
+    EXPECT_TRUE(plat::CloseHandle(event));
+  }
+}
+
+TEST(Event, TimedOutWaitAdvancesTheVirtualClockByItsTimeOut) {
+  const HANDLE event = plat::CreateEventA(nullptr, plat::FALSE, plat::FALSE, nullptr);
+  const std::int64_t before = plat::clock::NowTicks();
+  EXPECT_EQ(plat::WaitForSingleObject(event, 0), plat::WAIT_TIMEOUT);
+  EXPECT_EQ(plat::clock::NowTicks(), before);
+  EXPECT_EQ(plat::WaitForSingleObject(event, 250), plat::WAIT_TIMEOUT);
+  EXPECT_EQ(plat::clock::NowTicks(), before + 250 * plat::clock::kTicksPerMillisecond);
+  plat::CloseHandle(event);
+}
+
+TEST(Event, InfiniteWaitBlocksUntilAnotherThreadSignals) {
+  const HANDLE event = plat::CreateEventA(nullptr, plat::FALSE, plat::FALSE, nullptr);
+  const std::int64_t before = plat::clock::NowTicks();
+  std::thread signaller([event] { plat::SetEvent(event); });
+  EXPECT_EQ(plat::WaitForSingleObject(event, plat::INFINITE), plat::WAIT_OBJECT_0);
+  signaller.join();
+  EXPECT_EQ(plat::clock::NowTicks(), before);
+  plat::CloseHandle(event);
+}
+
+TEST(Mutex, IsRecursiveForItsOwner) {
+  const HANDLE mutex = plat::CreateMutexA(nullptr, plat::TRUE, nullptr);
+  ASSERT_NE(mutex, nullptr);
+  EXPECT_EQ(plat::WaitForSingleObject(mutex, 0), plat::WAIT_OBJECT_0);
+  EXPECT_EQ(plat::WaitForSingleObject(mutex, plat::INFINITE), plat::WAIT_OBJECT_0);
+  EXPECT_TRUE(plat::ReleaseMutex(mutex));
+  EXPECT_TRUE(plat::ReleaseMutex(mutex));
+  EXPECT_TRUE(plat::ReleaseMutex(mutex));
+  plat::SetLastError(plat::ERROR_SUCCESS);
+  EXPECT_FALSE(plat::ReleaseMutex(mutex));  // no longer held
+  EXPECT_EQ(plat::GetLastError(), plat::ERROR_NOT_OWNER);
+  EXPECT_TRUE(plat::CloseHandle(mutex));
+}
+
+// Another thread takes the mutex and holds it until told to let go.
+class HeldElsewhere {
+ public:
+  explicit HeldElsewhere(HANDLE mutex)
+      : mutex_(mutex),
+        taken_(plat::CreateEventA(nullptr, plat::TRUE, plat::FALSE, nullptr)),
+        let_go_(plat::CreateEventA(nullptr, plat::TRUE, plat::FALSE, nullptr)),
+        holder_([this] {
+          plat::WaitForSingleObject(mutex_, plat::INFINITE);
+          plat::SetEvent(taken_);
+          plat::WaitForSingleObject(let_go_, plat::INFINITE);
+          plat::ReleaseMutex(mutex_);
+        }) {
+    plat::WaitForSingleObject(taken_, plat::INFINITE);
+  }
+  ~HeldElsewhere() {
+    plat::SetEvent(let_go_);
+    holder_.join();
+    plat::CloseHandle(taken_);
+    plat::CloseHandle(let_go_);
+  }
+
+ private:
+  HANDLE mutex_;
+  HANDLE taken_;
+  HANDLE let_go_;
+  std::thread holder_;
+};
+
+TEST(Mutex, HeldByAnotherThreadTimesOutAndCannotBeReleasedHere) {
+  const HANDLE mutex = plat::CreateMutexA(nullptr, plat::FALSE, nullptr);
+  {
+    HeldElsewhere held(mutex);
+    const std::int64_t before = plat::clock::NowTicks();
+    EXPECT_EQ(plat::WaitForSingleObject(mutex, 0), plat::WAIT_TIMEOUT);
+    EXPECT_EQ(plat::clock::NowTicks(), before);
+    EXPECT_EQ(plat::WaitForSingleObject(mutex, 50), plat::WAIT_TIMEOUT);
+    EXPECT_EQ(plat::clock::NowTicks(), before + 50 * plat::clock::kTicksPerMillisecond);
+    plat::SetLastError(plat::ERROR_SUCCESS);
+    EXPECT_FALSE(plat::ReleaseMutex(mutex));
+    EXPECT_EQ(plat::GetLastError(), plat::ERROR_NOT_OWNER);
+  }
+  EXPECT_EQ(plat::WaitForSingleObject(mutex, plat::INFINITE), plat::WAIT_OBJECT_0);
+  EXPECT_TRUE(plat::ReleaseMutex(mutex));
+  plat::CloseHandle(mutex);
+}
+
+TEST(Mutex, OwnerThreadEndingAbandonsItToTheNextWaiter) {
+  const HANDLE mutex = plat::CreateMutexA(nullptr, plat::FALSE, nullptr);
+  std::thread([mutex] {
+    plat::WaitForSingleObject(mutex, plat::INFINITE);
+    plat::WaitForSingleObject(mutex, plat::INFINITE);  // held twice, released never
+  }).join();
+  EXPECT_EQ(plat::WaitForSingleObject(mutex, 0), plat::WAIT_ABANDONED);
+  // The waiter owns it now, once.
+  EXPECT_TRUE(plat::ReleaseMutex(mutex));
+  EXPECT_FALSE(plat::ReleaseMutex(mutex));
+  EXPECT_EQ(plat::WaitForSingleObject(mutex, 0), plat::WAIT_OBJECT_0);
+  EXPECT_TRUE(plat::ReleaseMutex(mutex));
+  plat::CloseHandle(mutex);
+}
+
+TEST(Handle, BadHandlesFailWithInvalidHandle) {
+  const HANDLE event = plat::CreateEventA(nullptr, plat::TRUE, plat::TRUE, nullptr);
+  const HANDLE mutex = plat::CreateMutexA(nullptr, plat::FALSE, nullptr);
+  // Windows hands a closed handle's value to the next object made: make none after it.
+  const HANDLE closed = plat::CreateEventA(nullptr, plat::TRUE, plat::TRUE, nullptr);
+  ASSERT_TRUE(plat::CloseHandle(closed));
+  const struct {
+    const char* name;
+    HANDLE handle;
+  } bad[] = {
+      {"null", nullptr},
+      {"invalid handle value", plat::INVALID_HANDLE_VALUE},
+      {"closed", closed},
+      {"never made", reinterpret_cast<HANDLE>(std::uintptr_t{0x7ffc1230})},
+  };
+  for (const auto& b : bad) {
+    SCOPED_TRACE(b.name);
+    plat::SetLastError(plat::ERROR_SUCCESS);
+    EXPECT_EQ(plat::WaitForSingleObject(b.handle, 0), plat::WAIT_FAILED);
+    EXPECT_EQ(plat::GetLastError(), plat::ERROR_INVALID_HANDLE);
+    plat::SetLastError(plat::ERROR_SUCCESS);
+    EXPECT_EQ(plat::WaitForSingleObject(b.handle, 100), plat::WAIT_FAILED);
+    EXPECT_EQ(plat::GetLastError(), plat::ERROR_INVALID_HANDLE);
+    for (plat::BOOL (*call)(HANDLE) : {plat::SetEvent, plat::ResetEvent, plat::ReleaseMutex, plat::CloseHandle}) {
+      plat::SetLastError(plat::ERROR_SUCCESS);
+      EXPECT_FALSE(call(b.handle));
+      EXPECT_EQ(plat::GetLastError(), plat::ERROR_INVALID_HANDLE);
+    }
+  }
+  // A handle of the wrong kind.
+  plat::SetLastError(plat::ERROR_SUCCESS);
+  EXPECT_FALSE(plat::ReleaseMutex(event));
+  EXPECT_EQ(plat::GetLastError(), plat::ERROR_INVALID_HANDLE);
+  plat::SetLastError(plat::ERROR_SUCCESS);
+  EXPECT_FALSE(plat::SetEvent(mutex));
+  EXPECT_EQ(plat::GetLastError(), plat::ERROR_INVALID_HANDLE);
+  plat::CloseHandle(event);
+  plat::CloseHandle(mutex);
+}
+
+TEST(Process, IdsAndAtomicIncrement) {
+  EXPECT_NE(plat::GetCurrentProcessId(), 0u);
+  plat::DWORD other_thread = 0;
+  std::thread([&other_thread] { other_thread = plat::GetCurrentThreadId(); }).join();
+  EXPECT_NE(other_thread, plat::GetCurrentThreadId());
+
+  volatile plat::LONG counter = 0;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&counter] {
+      for (int i = 0; i < 10000; ++i) plat::InterlockedIncrement(&counter);
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(counter, 40000);
+
+  volatile plat::LONG top = INT_MAX;
+  EXPECT_EQ(plat::InterlockedIncrement(&top), INT_MIN);
+}
+
+TEST(DebugOutput, CaptureRecordsTextsInOrder) {
+  plat::debug_output_test::StartCapture();
+  plat::OutputDebugStringA("first\r\n");
+  plat::OutputDebugStringA(nullptr);
+  plat::OutputDebugStringA("second");
+  EXPECT_EQ(plat::debug_output_test::StopCapture(), (std::vector<std::string>{"first\r\n", "second"}));
+  EXPECT_TRUE(plat::debug_output_test::StopCapture().empty());
+}
+
+}  // namespace
