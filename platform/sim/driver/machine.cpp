@@ -1,0 +1,342 @@
+#include "platform/sim/driver/machine.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+
+#include "platform/sim/driver/layout.h"
+
+namespace plat::sim {
+namespace {
+
+// Device handles are kHandleBase + kHandleStep * n for the n-th open (n from 1): never null,
+// never INVALID_HANDLE_VALUE, never reused, and far from the addresses of real objects.
+constexpr std::uintptr_t kHandleBase = 0x51D00000u;
+constexpr std::uintptr_t kHandleStep = 0x10u;
+
+HANDLE HandleOfIndex(std::size_t index) {
+  return reinterpret_cast<HANDLE>(kHandleBase + kHandleStep * (index + 1));
+}
+
+bool IndexOfHandle(HANDLE handle, std::size_t count, std::size_t* index) {
+  const auto value = reinterpret_cast<std::uintptr_t>(handle);
+  if (value <= kHandleBase || (value - kHandleBase) % kHandleStep != 0) return false;
+  const std::uintptr_t n = (value - kHandleBase) / kHandleStep;
+  if (n > count) return false;
+  *index = static_cast<std::size_t>(n - 1);
+  return true;
+}
+
+bool SameText(const std::string& a, const char* b) {
+  std::size_t i = 0;
+  for (; i < a.size() && b[i] != '\0'; ++i) {
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return i == a.size() && b[i] == '\0';
+}
+
+// Whether an open with (access, share) may coexist with an earlier one.
+bool SharingAllows(std::uint32_t access, std::uint32_t share, std::uint32_t other_access, std::uint32_t other_share) {
+  auto allowed = [](std::uint32_t a, std::uint32_t s) {
+    return ((a & GENERIC_READ) == 0 || (s & FILE_SHARE_READ) != 0) &&
+           ((a & GENERIC_WRITE) == 0 || (s & FILE_SHARE_WRITE) != 0);
+  };
+  return allowed(access, other_share) && allowed(other_access, share);
+}
+
+layout::Bytes16 BytesOfGuid(const GUID& guid) {
+  layout::Bytes16 bytes{};
+  std::span<std::uint8_t> out(bytes);
+  layout::Put32(out, 0, guid.Data1);
+  bytes[4] = static_cast<std::uint8_t>(guid.Data2);
+  bytes[5] = static_cast<std::uint8_t>(guid.Data2 >> 8);
+  bytes[6] = static_cast<std::uint8_t>(guid.Data3);
+  bytes[7] = static_cast<std::uint8_t>(guid.Data3 >> 8);
+  for (int i = 0; i < 8; ++i) bytes[8 + i] = guid.Data4[i];
+  return bytes;
+}
+
+}  // namespace
+
+Machine& Machine::Get() {
+  static Machine machine;
+  return machine;
+}
+
+Machine::Machine() { Reset(); }
+
+void Machine::Reset() {
+  MachineConfig config;
+  if (const char* text = std::getenv(kMachineVariable); text != nullptr) {
+    std::string error;
+    MachineConfig parsed;
+    if (ParseMachineConfig(text, &parsed, &error)) {
+      config = parsed;
+    } else {
+      std::fprintf(stderr, "%s: %s; using the default machine\n", kMachineVariable, error.c_str());
+    }
+  }
+  std::lock_guard lock(mutex_);
+  BuildLocked(config);
+}
+
+bool Machine::Configure(std::string_view text, std::string* error) {
+  MachineConfig config;
+  std::string reason;
+  if (!ParseMachineConfig(text, &config, &reason)) {
+    if (error) *error = reason;
+    return false;
+  }
+  std::lock_guard lock(mutex_);
+  BuildLocked(config);
+  return true;
+}
+
+void Machine::BuildLocked(const MachineConfig& config) {
+  for (OpenDevice& device : devices_) device.open = false;
+  boards_.clear();
+  request_faults_.clear();
+  next_serial_ = 1;
+  for (std::uint32_t i = 0; i < config.board_count; ++i) {
+    auto board = std::make_shared<Board>(config.board.type, next_serial_++, config.board);
+    if (config.owner_process_id != 0) {
+      board->Poke(reg::kOwnerProcessId, config.owner_process_id);
+      board->Poke(reg::kOwnerApplication, config.owner_application);
+      board->Poke(reg::kOwnerUseCount, 1);
+    }
+    boards_.push_back(std::move(board));
+  }
+}
+
+BoardKey Machine::AddBoard(const BoardSpec& spec) {
+  std::lock_guard lock(mutex_);
+  BoardKey key{spec.type, 0};
+  for (const auto& board : boards_) {
+    if (board->type() == spec.type) ++key.number;
+  }
+  boards_.push_back(std::make_shared<Board>(spec.type, next_serial_++, spec));
+  return key;
+}
+
+std::shared_ptr<Board> Machine::FindLocked(BoardKey key) const {
+  std::uint32_t number = 0;
+  for (const auto& board : boards_) {
+    if (board->type() != key.type) continue;
+    if (number++ == key.number) return board;
+  }
+  return nullptr;
+}
+
+bool Machine::PresentLocked(const Board* board) const {
+  for (const auto& present : boards_) {
+    if (present.get() == board) return true;
+  }
+  return false;
+}
+
+bool Machine::RemoveBoard(BoardKey key) {
+  std::lock_guard lock(mutex_);
+  const std::shared_ptr<Board> board = FindLocked(key);
+  if (!board) return false;
+  std::erase(boards_, board);
+  return true;
+}
+
+void Machine::RemoveAllBoards() {
+  std::lock_guard lock(mutex_);
+  boards_.clear();
+}
+
+std::uint32_t Machine::BoardCount(std::uint32_t type) const {
+  std::lock_guard lock(mutex_);
+  std::uint32_t count = 0;
+  for (const auto& board : boards_) {
+    if (board->type() == type) ++count;
+  }
+  return count;
+}
+
+std::optional<DeviceInterface> Machine::Interface(BoardKey key) const {
+  std::lock_guard lock(mutex_);
+  const std::shared_ptr<Board> board = FindLocked(key);
+  if (!board) return std::nullopt;
+  return DeviceInterface{board->device_path(), board->instance_id()};
+}
+
+bool Machine::SetRegister(BoardKey key, std::uint32_t number, std::uint32_t value) {
+  std::lock_guard lock(mutex_);
+  const std::shared_ptr<Board> board = FindLocked(key);
+  return board && board->Poke(number, value);
+}
+
+std::optional<std::uint32_t> Machine::Register(BoardKey key, std::uint32_t number) const {
+  std::lock_guard lock(mutex_);
+  const std::shared_ptr<Board> board = FindLocked(key);
+  std::uint32_t value = 0;
+  if (!board || !board->Peek(number, &value)) return std::nullopt;
+  return value;
+}
+
+bool Machine::FailOpen(BoardKey key, int count, std::uint32_t error) {
+  std::lock_guard lock(mutex_);
+  const std::shared_ptr<Board> board = FindLocked(key);
+  if (!board) return false;
+  board->FailOpen(error, count);
+  return true;
+}
+
+bool Machine::FailRegisterRead(BoardKey key, std::uint32_t number, int count, std::uint32_t error) {
+  std::lock_guard lock(mutex_);
+  const std::shared_ptr<Board> board = FindLocked(key);
+  if (!board) return false;
+  board->FailRead(number, error, count);
+  return true;
+}
+
+bool Machine::FailRegisterWrite(BoardKey key, std::uint32_t number, int count, std::uint32_t error) {
+  std::lock_guard lock(mutex_);
+  const std::shared_ptr<Board> board = FindLocked(key);
+  if (!board) return false;
+  board->FailWrite(number, error, count);
+  return true;
+}
+
+void Machine::RefuseRequests(std::uint32_t id, int count, std::uint32_t error) {
+  std::lock_guard lock(mutex_);
+  request_faults_[id] = {error, count};
+}
+
+void Machine::ClearFaults() {
+  std::lock_guard lock(mutex_);
+  request_faults_.clear();
+  for (const auto& board : boards_) board->ClearFaults();
+}
+
+Machine::OpenDevice* Machine::DeviceLocked(HANDLE handle) {
+  std::size_t index = 0;
+  return IndexOfHandle(handle, devices_.size(), &index) ? &devices_[index] : nullptr;
+}
+
+const Machine::OpenDevice* Machine::DeviceLocked(HANDLE handle) const {
+  std::size_t index = 0;
+  return IndexOfHandle(handle, devices_.size(), &index) ? &devices_[index] : nullptr;
+}
+
+std::vector<LoggedRequest> Machine::Log(HANDLE handle) const {
+  std::lock_guard lock(mutex_);
+  const OpenDevice* device = DeviceLocked(handle);
+  return device ? device->log : std::vector<LoggedRequest>{};
+}
+
+std::vector<HANDLE> Machine::Handles(BoardKey key) const {
+  std::lock_guard lock(mutex_);
+  std::vector<HANDLE> handles;
+  const std::shared_ptr<Board> board = FindLocked(key);
+  if (!board) return handles;
+  for (std::size_t i = 0; i < devices_.size(); ++i) {
+    if (devices_[i].board == board) handles.push_back(HandleOfIndex(i));
+  }
+  return handles;
+}
+
+std::uint32_t Machine::OpenHandleCount() const {
+  std::lock_guard lock(mutex_);
+  std::uint32_t count = 0;
+  for (const OpenDevice& device : devices_) {
+    if (device.open) ++count;
+  }
+  return count;
+}
+
+void Machine::SetLogging(bool on) {
+  std::lock_guard lock(mutex_);
+  logging_ = on;
+}
+
+void Machine::ClearLogs() {
+  std::lock_guard lock(mutex_);
+  for (OpenDevice& device : devices_) device.log.clear();
+}
+
+DriverAnswer Machine::GetDeviceInterface(const GUID& interface_class, std::uint32_t member_index,
+                                         DeviceInterface* device) {
+  std::lock_guard lock(mutex_);
+  const layout::Bytes16 wanted = BytesOfGuid(interface_class);
+  const layout::BoardTypeInfo* type = nullptr;
+  for (const layout::BoardTypeInfo& info : layout::kBoardTypes) {
+    if (info.interface_guid == wanted) type = &info;
+  }
+  if (type == nullptr) return {false, kErrorNoMoreItems};
+  const std::shared_ptr<Board> board = FindLocked({type->type, member_index});
+  if (!board) return {false, kErrorNoMoreItems};
+  if (device == nullptr) return {false, kErrorInvalidParameter};
+  device->device_path = board->device_path();
+  device->instance_id = board->instance_id();
+  return {true, 0};
+}
+
+HANDLE Machine::Open(const char* device_path, std::uint32_t access, std::uint32_t share, std::uint32_t flags,
+                     std::uint32_t* error) {
+  std::lock_guard lock(mutex_);
+  std::shared_ptr<Board> board;
+  if (device_path != nullptr) {
+    for (const auto& present : boards_) {
+      if (SameText(present->device_path(), device_path)) board = present;
+    }
+  }
+  if (!board) {
+    *error = kErrorFileNotFound;
+    return INVALID_HANDLE_VALUE;
+  }
+  if (const std::uint32_t fault = board->TakeOpenFault(); fault != 0) {
+    *error = fault;
+    return INVALID_HANDLE_VALUE;
+  }
+  for (const OpenDevice& other : devices_) {
+    if (other.open && other.board == board && !SharingAllows(access, share, other.access, other.share)) {
+      *error = kErrorSharingViolation;
+      return INVALID_HANDLE_VALUE;
+    }
+  }
+  devices_.push_back(OpenDevice{board, access, share, flags, true, {}});
+  return HandleOfIndex(devices_.size() - 1);
+}
+
+DriverAnswer Machine::IoControl(HANDLE handle, std::uint32_t control_code, const void* in, std::uint32_t in_size,
+                                void* out, std::uint32_t out_size, std::uint32_t* bytes_returned) {
+  if (bytes_returned) *bytes_returned = 0;
+  std::lock_guard lock(mutex_);
+  OpenDevice* device = DeviceLocked(handle);
+  if (device == nullptr || !device->open) return {false, kErrorInvalidHandle};
+  if ((in == nullptr && in_size != 0) || (out == nullptr && out_size != 0)) return {false, kErrorInvalidParameter};
+
+  LoggedRequest entry;
+  RequestOutcome outcome;
+  const std::span<const std::uint8_t> request(static_cast<const std::uint8_t*>(in), in_size);
+  const std::span<std::uint8_t> answer(static_cast<std::uint8_t*>(out), out_size);
+  if (!PresentLocked(device->board.get())) {
+    entry.control_code = control_code;
+    entry.in_size = in_size;
+    entry.out_size = out_size;
+    entry.bytes.assign(request.begin(), request.end());
+    outcome = {false, kErrorDeviceNotConnected, 0};
+  } else {
+    outcome = CarryOutRequest(*device->board, control_code, request, answer, request_faults_, entry);
+  }
+  entry.result = outcome.ok;
+  entry.error = outcome.error;
+  if (logging_) device->log.push_back(std::move(entry));
+  if (outcome.ok && bytes_returned) *bytes_returned = outcome.bytes_returned;
+  return {outcome.ok, outcome.error};
+}
+
+DriverAnswer Machine::Close(HANDLE handle) {
+  std::lock_guard lock(mutex_);
+  OpenDevice* device = DeviceLocked(handle);
+  if (device == nullptr || !device->open) return {false, kErrorInvalidHandle};
+  device->open = false;
+  return {true, 0};
+}
+
+}  // namespace plat::sim

@@ -1,0 +1,163 @@
+// The simulated machine behind the kernel-driver transport (platform/driver.h) of every
+// build that links the simulator: boards by type, the handles opened on them with a log of
+// every request per handle, and the faults a test injects.
+//
+// The simulator's choices where the driver's contract leaves room:
+// - Boards of one type are enumerated in the order they were added; a board's number is
+//   its position among the present boards of its type (removing one renumbers the later
+//   ones). Each board has a serial, 1, 2, ... in the order of adding over all types.
+// - Default device path "\\?\pci#ven_1a55&dev_dbNN&subsys_TTTT1a55&rev_01#4&2c3e5a7&0&SSe0#{guid}"
+//   and instance id "PCI\VEN_1A55&DEV_DBNN&SUBSYS_TTTT1A55&REV_01\4&2C3E5A7&0&SSE0", NN two
+//   digits (the board's serial unless given), TTTT the board type, SS the serial, in hex.
+// - Device handles are numbers that are never reused; a closed handle keeps its log.
+// - Opens follow the sharing rule of files: an open fails with ERROR_SHARING_VIOLATION when
+//   its access is not shared by an earlier open of the board, or an earlier open's access
+//   is not shared by it.
+// - Requests are checked in this order, and the first failing check answers: record shorter
+//   than a head (ERROR_INSUFFICIENT_BUFFER); control code not taken by the board type
+//   (ERROR_INVALID_FUNCTION), or a direct code of another Id than the head's
+//   (ERROR_INVALID_PARAMETER); property set not the board type's interface GUID
+//   (ERROR_SET_NOT_FOUND); unknown Id (ERROR_NOT_FOUND); flags other than the Id's get or
+//   set (ERROR_INVALID_PARAMETER); record or answer buffer smaller than the Id's
+//   (ERROR_INSUFFICIENT_BUFFER) or larger (ERROR_INVALID_PARAMETER); an injected refusal;
+//   then the request itself. Known Ids that are not modelled yet answer ERROR_NOT_SUPPORTED.
+//   A refused request writes nothing to the answer buffer and returns 0 bytes.
+// - Registers: hardware 0 to 4095 and virtual 10000 to 10999 exist, any other number and a
+//   shift above 31 are refused (ERROR_INVALID_PARAMETER). Registers 18, 21, 22, 50, 54, 55
+//   and 232 are read-only: writes succeed and change nothing. Virtual 10055 (use count) adds
+//   one for a written 1 and otherwise takes the written value; 10056 takes one use away for
+//   a written 1 (never below 0); 10186 clears owner process id and application code when
+//   the written process id is the owner's; 10056 and 10186 read as 0. Every other register
+//   stores what is written, by the mask-and-shift rule.
+// - Reset values: register 0 = 1080i 59.94 (0x4), register 22 = the input's signal (1080i
+//   59.94 on input 1, 0x44; 0 without signal), register 50 = the board ID (default
+//   0x10294700), register 54 = 0x5E000000 | serial, 10002 = the driver word (default 0x2000,
+//   a driver that takes the newer event requests), everything else 0.
+//
+// The environment variable VYX_SIM chooses the machine that Reset() builds (and that a
+// process starts with), as items "key=value" separated by commas, semicolons or blanks:
+//   boards=N           N boards (0 to 16, default 1) of the type below
+//   type=T             their board type: 2, 4, 8 (default) or 256
+//   boardid=ID         their board ID (register 50), decimal or 0x hex
+//   driverword=W       their driver word (virtual register 10002)
+//   signal=S           the input signal: "1080i59.94" (default) or "none"
+//   owner=PID[:CODE]   owned by process PID under the four-character application code
+//                      CODE (default "8BIM"), with a use count of 1
+// for example VYX_SIM="boards=0" (no board) or VYX_SIM="owner=1234". A text with an unknown
+// key or a bad value leaves the default machine and reports the reason on standard error.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/driver.h"
+#include "platform/sim/driver/board.h"
+#include "platform/sim/driver/errors.h"
+#include "platform/sim/driver/requests.h"
+
+namespace plat::sim {
+
+inline constexpr const char* kMachineVariable = "VYX_SIM";
+
+// A board by its type and its number within the type (the device-interface member index).
+struct BoardKey {
+  std::uint32_t type = 8;
+  std::uint32_t number = 0;
+};
+
+// The machine a configuration text describes (see VYX_SIM above).
+struct MachineConfig {
+  std::uint32_t board_count = 1;
+  BoardSpec board;
+  std::uint32_t owner_process_id = 0;
+  std::uint32_t owner_application = 0;
+};
+
+// Parses a VYX_SIM text; false with the reason in `error` when it is malformed.
+bool ParseMachineConfig(std::string_view text, MachineConfig* config, std::string* error);
+
+// Answer of a transport call: success, or the system error to set.
+struct DriverAnswer {
+  bool ok = false;
+  std::uint32_t error = 0;
+};
+
+class Machine {
+ public:
+  // The process's one machine, built on first use as Reset() builds it.
+  static Machine& Get();
+
+  // The machine VYX_SIM describes, or the default one (one type-8 board with a signal) when
+  // it is not set or malformed. Both close every handle (their logs stay readable) and
+  // clear the request refusals; logging is left as it is.
+  void Reset();
+  // The machine `text` describes; false (and nothing changed) when it is malformed.
+  bool Configure(std::string_view text, std::string* error = nullptr);
+
+  // Boards.
+  BoardKey AddBoard(const BoardSpec& spec);
+  bool RemoveBoard(BoardKey key);
+  void RemoveAllBoards();
+  std::uint32_t BoardCount(std::uint32_t type) const;
+  std::optional<DeviceInterface> Interface(BoardKey key) const;
+
+  // Registers without a request: no side effects, no faults, read-only ones included.
+  bool SetRegister(BoardKey key, std::uint32_t number, std::uint32_t value);
+  std::optional<std::uint32_t> Register(BoardKey key, std::uint32_t number) const;
+
+  // Faults. `count` operations fail (below 0: every one until ClearFaults); false when the
+  // board does not exist.
+  bool FailOpen(BoardKey key, int count = 1, std::uint32_t error = kErrorAccessDenied);
+  bool FailRegisterRead(BoardKey key, std::uint32_t number, int count = 1, std::uint32_t error = kErrorGenFailure);
+  bool FailRegisterWrite(BoardKey key, std::uint32_t number, int count = 1, std::uint32_t error = kErrorGenFailure);
+  // Well-formed requests of property Id `id` are refused on every board.
+  void RefuseRequests(std::uint32_t id, int count = 1, std::uint32_t error = kErrorGenFailure);
+  void ClearFaults();
+
+  // Handles and their logs.
+  std::vector<LoggedRequest> Log(HANDLE handle) const;  // empty for a handle never opened
+  std::vector<HANDLE> Handles(BoardKey key) const;      // every handle opened on the board, in order
+  std::uint32_t OpenHandleCount() const;
+  void ClearLogs();
+  // Logging is on from the start; benchmarks that send millions of requests turn it off.
+  void SetLogging(bool on);
+
+  // The transport (platform/driver.h) lands here.
+  DriverAnswer GetDeviceInterface(const GUID& interface_class, std::uint32_t member_index, DeviceInterface* device);
+  HANDLE Open(const char* device_path, std::uint32_t access, std::uint32_t share, std::uint32_t flags,
+              std::uint32_t* error);
+  DriverAnswer IoControl(HANDLE handle, std::uint32_t control_code, const void* in, std::uint32_t in_size,
+                         void* out, std::uint32_t out_size, std::uint32_t* bytes_returned);
+  DriverAnswer Close(HANDLE handle);
+
+ private:
+  struct OpenDevice {
+    std::shared_ptr<Board> board;
+    std::uint32_t access = 0;
+    std::uint32_t share = 0;
+    std::uint32_t flags = 0;
+    bool open = true;
+    std::vector<LoggedRequest> log;
+  };
+
+  Machine();
+  void BuildLocked(const MachineConfig& config);
+  std::shared_ptr<Board> FindLocked(BoardKey key) const;
+  bool PresentLocked(const Board* board) const;
+  OpenDevice* DeviceLocked(HANDLE handle);
+  const OpenDevice* DeviceLocked(HANDLE handle) const;
+
+  mutable std::mutex mutex_;
+  std::vector<std::shared_ptr<Board>> boards_;  // present boards, in the order added
+  std::uint32_t next_serial_ = 1;
+  std::vector<OpenDevice> devices_;  // by handle number - 1
+  RequestFaults request_faults_;
+  bool logging_ = true;
+};
+
+}  // namespace plat::sim
