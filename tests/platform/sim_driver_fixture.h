@@ -57,6 +57,12 @@ inline Record RegisterRecord(const plat::GUID& set, std::uint32_t flags, std::ui
   return r;
 }
 
+inline plat::sim::BoardSpec Spec(std::uint32_t type) {
+  plat::sim::BoardSpec spec;
+  spec.type = type;
+  return spec;
+}
+
 // One board opened as the system opens it: member `index` of the class, read-write, shared.
 inline plat::HANDLE OpenBoard(const plat::GUID& set, plat::DWORD index) {
   plat::DeviceInterface device;

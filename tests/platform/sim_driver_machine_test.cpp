@@ -26,9 +26,13 @@ TEST_F(SimDriverTest, DefaultMachineHasOneBoardOfType8) {
 }
 
 TEST_F(SimDriverTest, InterfacesAreEnumeratedPerTypeInTheOrderBoardsWereAdded) {
-  machine().AddBoard({.type = 256});
-  machine().AddBoard({.type = 8, .pci_device = "07"});
-  machine().AddBoard({.type = 256, .instance_id = "PCI\\VEN_1A55&DEV_0001\\NO_NUMBER"});
+  machine().AddBoard(Spec(256));
+  plat::sim::BoardSpec numbered = Spec(8);
+  numbered.pci_device = "07";
+  machine().AddBoard(numbered);
+  plat::sim::BoardSpec unnumbered = Spec(256);
+  unnumbered.instance_id = "PCI\\VEN_1A55&DEV_0001\\NO_NUMBER";
+  machine().AddBoard(unnumbered);
   EXPECT_EQ(machine().BoardCount(8), 2u);
   EXPECT_EQ(machine().BoardCount(256), 2u);
 

@@ -62,7 +62,7 @@ TEST_F(SimDriverTest, ReadAnswersTheWholeRecordWithOnlyTheValueFilledIn) {
 }
 
 TEST_F(SimDriverTest, BoardsOfBothDirectAndPropertyCodesAnswerRegisterRequests) {
-  machine().AddBoard({.type = 256});
+  machine().AddBoard(Spec(256));
   plat::HANDLE h = OpenBoard(kType256Guid, 0);
   ASSERT_NE(h, plat::INVALID_HANDLE_VALUE);
   std::uint32_t id = 0;
@@ -74,7 +74,9 @@ TEST_F(SimDriverTest, BoardsOfBothDirectAndPropertyCodesAnswerRegisterRequests) 
 }
 
 TEST_F(SimDriverTest, EveryBoardKeepsItsOwnRegistersAndVirtualRegisters) {
-  machine().AddBoard({.type = 8, .board_id = 0x10518400});
+  plat::sim::BoardSpec merva4 = Spec(8);
+  merva4.board_id = 0x10518400;
+  machine().AddBoard(merva4);
   plat::HANDLE first = OpenBoard(kType8Guid, 0);
   plat::HANDLE second = OpenBoard(kType8Guid, 1);
   ASSERT_NE(first, plat::INVALID_HANDLE_VALUE);

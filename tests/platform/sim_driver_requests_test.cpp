@@ -57,7 +57,7 @@ const RefusalCase kRefusals[] = {
 };
 
 TEST_F(SimDriverTest, MalformedRequestsAreRefusedWithTheirErrorAndChangeNothing) {
-  machine().AddBoard({.type = 256});
+  machine().AddBoard(Spec(256));
   for (const RefusalCase& c : kRefusals) {
     SCOPED_TRACE(c.what);
     const plat::GUID& set = c.board_type == 256 ? kType256Guid : kType8Guid;

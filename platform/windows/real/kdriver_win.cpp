@@ -1,11 +1,8 @@
 // The kernel-driver transport of platform/driver.h on Windows: SetupAPI finds the device
 // interface, the configuration manager names its device instance, and the device is opened
 // and spoken to as a file.
-// The boundary's own declarations come first: windows.h defines TRUE, FALSE and the error
-// codes as macros, which would rewrite them.
 #include "platform/driver.h"
-
-#include <windows.h>
+#include "platform/windows/windows_api.h"
 // The SetupAPI and configuration-manager headers build on windows.h.
 #include <cfgmgr32.h>
 #include <setupapi.h>
