@@ -2,10 +2,24 @@
 // and the machine description text.
 #include "tests/platform/sim_driver_fixture.h"
 
+#include <cstdlib>
 #include <string>
 
 namespace sim_driver_test {
 namespace {
+
+// Sets (or, with null, removes) the machine description variable of this process.
+void SetMachineVariable(const char* value) {
+#if defined(_WIN32)
+  _putenv_s(plat::sim::kMachineVariable, value ? value : "");  // an empty value removes it
+#else
+  if (value) {
+    setenv(plat::sim::kMachineVariable, value, 1);
+  } else {
+    unsetenv(plat::sim::kMachineVariable);
+  }
+#endif
+}
 
 // The two digits after the first "DB" of an instance id, or "" when there is none.
 std::string DigitsAfterDb(const std::string& id) {
@@ -251,6 +265,28 @@ TEST_F(SimDriverTest, MachineTextSetsBoardIdentityOwnerAndSignal) {
   EXPECT_EQ(machine().Register({8, 0}, 10184), 77u);
   EXPECT_EQ(machine().Register({8, 0}, 10185), 0x41424344u);
   EXPECT_EQ(machine().Register({8, 0}, 22), 0x44u);
+}
+
+TEST_F(SimDriverTest, ResetBuildsTheMachineTheEnvironmentDescribes) {
+  SetMachineVariable("boards=2;type=256;owner=4321");
+  machine().Reset();
+  EXPECT_EQ(machine().BoardCount(8), 0u);
+  EXPECT_EQ(machine().BoardCount(256), 2u);
+  EXPECT_EQ(machine().Register({256, 1}, 10184), 4321u);
+
+  SetMachineVariable("boards=two");  // malformed: the default machine
+  machine().Reset();
+  EXPECT_EQ(machine().BoardCount(8), 1u);
+  EXPECT_EQ(machine().BoardCount(256), 0u);
+
+  SetMachineVariable("boards=0");
+  machine().Reset();
+  EXPECT_EQ(machine().BoardCount(8), 0u);
+
+  SetMachineVariable(nullptr);
+  machine().Reset();
+  EXPECT_EQ(machine().BoardCount(8), 1u);
+  EXPECT_EQ(machine().Register({8, 0}, 10184), 0u);
 }
 
 TEST_F(SimDriverTest, MachineGivesNoRegisterOfAMissingBoardOrNumber) {

@@ -9,7 +9,8 @@
 // - Default device path "\\?\pci#ven_1a55&dev_dbNN&subsys_TTTT1a55&rev_01#4&2c3e5a7&0&SSe0#{guid}"
 //   and instance id "PCI\VEN_1A55&DEV_DBNN&SUBSYS_TTTT1A55&REV_01\4&2C3E5A7&0&SSE0", NN two
 //   digits (the board's serial unless given), TTTT the board type, SS the serial, in hex.
-// - Device handles are numbers that are never reused; a closed handle keeps its log.
+// - Device handles are numbers that are never reused; a closed handle keeps its log. Every
+//   request completes at once, on handles opened for overlapped input and output too.
 // - Opens follow the sharing rule of files: an open fails with ERROR_SHARING_VIOLATION when
 //   its access is not shared by an earlier open of the board, or an earlier open's access
 //   is not shared by it.
