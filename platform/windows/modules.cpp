@@ -1,0 +1,60 @@
+// Module handles, dynamic loading and file look-ups: the real calls, with null arguments
+// refused before they reach Windows.
+#include "platform/module.h"
+#include "platform/windows/windows_api.h"
+
+namespace plat {
+namespace {
+
+template <class T>
+T Fail(DWORD error, T answer) {
+  ::SetLastError(error);
+  return answer;
+}
+
+}  // namespace
+
+HMODULE GetModuleHandleA(const char* name) { return ::GetModuleHandleA(name); }
+
+HMODULE ModuleFromAddress(const void* address) {
+  ::HMODULE module = nullptr;
+  if (!::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            static_cast<LPCSTR>(address), &module)) {
+    return nullptr;
+  }
+  return module;
+}
+
+DWORD GetModuleFileNameA(HMODULE module, char* buffer, DWORD size) {
+  if (buffer == nullptr && size > 0) return Fail<DWORD>(ERROR_INVALID_PARAMETER, 0);
+  const DWORD length = ::GetModuleFileNameA(static_cast<::HMODULE>(module), buffer, size);
+  // Older Windows (and wine) leave a cut path without its NUL.
+  if (size > 0 && length == size) buffer[size - 1] = '\0';
+  return length;
+}
+
+HMODULE LoadLibraryA(const char* path) {
+  if (path == nullptr) return Fail<HMODULE>(ERROR_INVALID_PARAMETER, nullptr);
+  return ::LoadLibraryA(path);
+}
+
+FARPROC GetProcAddress(HMODULE module, const char* name) {
+  if (module == nullptr) return Fail<FARPROC>(ERROR_INVALID_HANDLE, nullptr);
+  return reinterpret_cast<FARPROC>(::GetProcAddress(static_cast<::HMODULE>(module), name));
+}
+
+BOOL FreeLibrary(HMODULE module) {
+  if (module == nullptr) return Fail<BOOL>(ERROR_INVALID_HANDLE, FALSE);
+  return ::FreeLibrary(static_cast<::HMODULE>(module));
+}
+
+DWORD GetSystemDirectoryA(char* buffer, UINT size) { return ::GetSystemDirectoryA(buffer, size); }
+
+DWORD GetFileAttributesA(const char* path) {
+  if (path == nullptr) return Fail<DWORD>(ERROR_INVALID_PARAMETER, INVALID_FILE_ATTRIBUTES);
+  return ::GetFileAttributesA(path);
+}
+
+DWORD GetCurrentDirectoryA(DWORD size, char* buffer) { return ::GetCurrentDirectoryA(size, buffer); }
+
+}  // namespace plat
