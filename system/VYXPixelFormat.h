@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "device/QVB7Types.h"
+#include "system/QVB7Types.h"
 
 class VYXPixelFormat {
  public:

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "device/QVB7Types.h"
+#include "system/QVB7Types.h"
 #include "system/VYXFrameRate.h"
 #include "system/VYXTimeBase.h"
 

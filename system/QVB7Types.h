@@ -1,6 +1,6 @@
 // The card's own format codes: the video format a card runs in and the frame-buffer (pixel)
-// format a channel stores its frames in. Register layouts, names and the other value sets of
-// the card live beside these in the device library.
+// format a channel stores its frames in. They sit in the base library because its format maps
+// name them; the device library builds the card's registers and other value sets on top.
 #pragma once
 
 #include <cstdint>
