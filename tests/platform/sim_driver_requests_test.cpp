@@ -100,6 +100,7 @@ TEST_F(SimDriverTest, NullBuffersWithSizesAreRefused) {
   EXPECT_EQ(plat::GetLastError(), 87u);
   EXPECT_FALSE(plat::DeviceIoControl(h, kKsCode, nullptr, 0, nullptr, 0, nullptr));
   EXPECT_EQ(plat::GetLastError(), 122u);
+  EXPECT_EQ(machine().Log(h).size(), 3u);
   plat::CloseDeviceHandle(h);
 }
 
@@ -149,6 +150,19 @@ TEST_F(SimDriverTest, EveryRequestIsLoggedWithItsHandle) {
   EXPECT_EQ(log_b[0].value, 4u);
   EXPECT_EQ(log_b[0].mask, 0x7u);
   EXPECT_EQ(machine().Handles({8, 0}), (std::vector<plat::HANDLE>{a, b}));
+
+  // The board's conversation over both handles, in the order it happened.
+  const std::vector<LoggedRequest> all = machine().BoardLog({8, 0});
+  const plat::HANDLE order[] = {a, b, a, a};
+  const std::uint32_t regs[] = {10371, 0, 5000, 10371};
+  ASSERT_EQ(all.size(), std::size(order));
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    EXPECT_EQ(all[i].handle, order[i]) << i;
+    EXPECT_EQ(all[i].reg, regs[i]) << i;
+    if (i > 0) {
+      EXPECT_LT(all[i - 1].sequence, all[i].sequence);
+    }
+  }
 }
 
 TEST_F(SimDriverTest, LoggingCanBeTurnedOffForLongRuns) {

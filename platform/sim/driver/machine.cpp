@@ -1,5 +1,6 @@
 #include "platform/sim/driver/machine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <span>
@@ -240,6 +241,19 @@ std::vector<HANDLE> Machine::Handles(BoardKey key) const {
   return handles;
 }
 
+std::vector<LoggedRequest> Machine::BoardLog(BoardKey key) const {
+  std::lock_guard lock(mutex_);
+  std::vector<LoggedRequest> log;
+  const std::shared_ptr<Board> board = FindLocked(key);
+  if (!board) return log;
+  for (const OpenDevice& device : devices_) {
+    if (device.board == board) log.insert(log.end(), device.log.begin(), device.log.end());
+  }
+  std::sort(log.begin(), log.end(),
+            [](const LoggedRequest& a, const LoggedRequest& b) { return a.sequence < b.sequence; });
+  return log;
+}
+
 std::uint32_t Machine::OpenHandleCount() const {
   std::lock_guard lock(mutex_);
   std::uint32_t count = 0;
@@ -309,21 +323,26 @@ DriverAnswer Machine::IoControl(HANDLE handle, std::uint32_t control_code, const
   std::lock_guard lock(mutex_);
   OpenDevice* device = DeviceLocked(handle);
   if (device == nullptr || !device->open) return {false, kErrorInvalidHandle};
-  if ((in == nullptr && in_size != 0) || (out == nullptr && out_size != 0)) return {false, kErrorInvalidParameter};
 
   LoggedRequest entry;
+  entry.control_code = control_code;
+  entry.in_size = in_size;
+  entry.out_size = out_size;
   RequestOutcome outcome;
-  const std::span<const std::uint8_t> request(static_cast<const std::uint8_t*>(in), in_size);
-  const std::span<std::uint8_t> answer(static_cast<std::uint8_t*>(out), out_size);
-  if (!PresentLocked(device->board.get())) {
-    entry.control_code = control_code;
-    entry.in_size = in_size;
-    entry.out_size = out_size;
-    entry.bytes.assign(request.begin(), request.end());
-    outcome = {false, kErrorDeviceNotConnected, 0};
+  if ((in == nullptr && in_size != 0) || (out == nullptr && out_size != 0)) {
+    outcome = {false, kErrorInvalidParameter, 0};
   } else {
-    outcome = CarryOutRequest(*device->board, control_code, request, answer, request_faults_, entry);
+    const std::span<const std::uint8_t> request(static_cast<const std::uint8_t*>(in), in_size);
+    const std::span<std::uint8_t> answer(static_cast<std::uint8_t*>(out), out_size);
+    if (!PresentLocked(device->board.get())) {
+      entry.bytes.assign(request.begin(), request.end());
+      outcome = {false, kErrorDeviceNotConnected, 0};
+    } else {
+      outcome = CarryOutRequest(*device->board, control_code, request, answer, request_faults_, entry);
+    }
   }
+  entry.handle = handle;
+  entry.sequence = ++sequence_;
   entry.result = outcome.ok;
   entry.error = outcome.error;
   if (logging_) device->log.push_back(std::move(entry));

@@ -14,7 +14,9 @@
 // - Opens follow the sharing rule of files: an open fails with ERROR_SHARING_VIOLATION when
 //   its access is not shared by an earlier open of the board, or an earlier open's access
 //   is not shared by it.
-// - Requests are checked in this order, and the first failing check answers: record shorter
+// - Requests are checked in this order, and the first failing check answers: handle not
+//   open (ERROR_INVALID_HANDLE, not logged); a null buffer with a size
+//   (ERROR_INVALID_PARAMETER); board removed (ERROR_DEVICE_NOT_CONNECTED); record shorter
 //   than a head (ERROR_INSUFFICIENT_BUFFER); control code not taken by the board type
 //   (ERROR_INVALID_FUNCTION), or a direct code of another Id than the head's
 //   (ERROR_INVALID_PARAMETER); property set not the board type's interface GUID
@@ -123,6 +125,8 @@ class Machine {
   // Handles and their logs.
   std::vector<LoggedRequest> Log(HANDLE handle) const;  // empty for a handle never opened
   std::vector<HANDLE> Handles(BoardKey key) const;      // every handle opened on the board, in order
+  // The requests of every handle opened on the board, in the order they came.
+  std::vector<LoggedRequest> BoardLog(BoardKey key) const;
   std::uint32_t OpenHandleCount() const;
   void ClearLogs();
   // Logging is on from the start; benchmarks that send millions of requests turn it off.
@@ -159,6 +163,7 @@ class Machine {
   std::vector<OpenDevice> devices_;  // by handle number - 1
   RequestFaults request_faults_;
   bool logging_ = true;
+  std::uint64_t sequence_ = 0;
 };
 
 }  // namespace plat::sim

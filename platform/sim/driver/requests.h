@@ -15,6 +15,8 @@ inline constexpr std::uint32_t kNoId = 0xFFFFFFFFu;
 
 // One request as the driver saw it, kept in the log of the handle it came through.
 struct LoggedRequest {
+  void* handle = nullptr;     // the handle it came through
+  std::uint64_t sequence = 0;  // place among all requests the machine received, from 1
   std::uint32_t control_code = 0;
   std::uint32_t id = kNoId;  // property Id of the head
   std::uint32_t flags = 0;   // 1 get, 2 set, as the head carries it
