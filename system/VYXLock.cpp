@@ -6,6 +6,8 @@ VYXLock::VYXLock(const char* name) : impl_(std::make_unique<VYXLockImpl>(name)) 
 
 VYXLock::VYXLock(std::unique_ptr<VYXLockImpl> impl) : impl_(std::move(impl)) {}
 
+VYXLock::VYXLock(NoMutex) {}
+
 VYXLock::~VYXLock() = default;
 
 std::int32_t VYXLock::Lock(std::uint32_t timeout_ms) {

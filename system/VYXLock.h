@@ -24,6 +24,10 @@ class VYXLock {
   explicit VYXLock(const char* name = nullptr);
   // Takes the implementation (which may be null: every operation then answers kVYXLockNoMutex).
   explicit VYXLock(std::unique_ptr<VYXLockImpl> impl);
+  // A lock without a mutex, as when the system refuses one: every operation answers
+  // kVYXLockNoMutex.
+  struct NoMutex {};
+  explicit VYXLock(NoMutex);
   VYXLock(const VYXLock&) = delete;
   VYXLock& operator=(const VYXLock&) = delete;
   virtual ~VYXLock();

@@ -64,6 +64,5 @@ void VYXDebug::Report(std::int32_t unit, std::int32_t severity, const char* file
   // A message that cannot be formatted leaves the record incomplete: its old sequence number
   // tells the reader so.
   if (written < 0) return;
-  std::atomic_thread_fence(std::memory_order_release);
-  record.sequence = sequence;
+  std::atomic_ref<std::uint32_t>(record.sequence).store(sequence, std::memory_order_release);
 }

@@ -96,7 +96,7 @@ TEST(VYXLock, ReleaseByAThreadThatDoesNotHoldItFails) {
 }
 
 TEST(VYXLock, WithoutAMutex) {
-  VYXLock no_impl(std::unique_ptr<VYXLockImpl>{});
+  VYXLock no_impl(VYXLock::NoMutex{});
   EXPECT_EQ(no_impl.Lock(0), kVYXLockNoMutex);
   EXPECT_EQ(no_impl.Unlock(), kVYXLockNoMutex);
   VYXLock no_mutex(VYXLockImpl::Adopt(nullptr));
