@@ -1,0 +1,48 @@
+// The test host's buffers: blocks for image data within a space limit, checked on every
+// call.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/host/host.h"
+
+namespace testhost {
+
+class HostBuffers {
+ public:
+  explicit HostBuffers(host::int32 space_limit) : space_limit_(space_limit) {}
+
+  host::OSErr Allocate(host::int32 size, host::BufferID* id);
+  host::Ptr Lock(host::BufferID id);
+  void Unlock(host::BufferID id);
+  void Free(host::BufferID id);
+  host::int32 Space() const { return space_limit_ - used_; }
+
+  // Where [address, address + size) lies: in no buffer of ours, within a locked or an
+  // unlocked one, or starting in one and running past its end.
+  enum class Range { kNotOurs, kLocked, kUnlocked, kOverruns };
+  Range Classify(const void* address, std::int64_t size) const;
+  int live() const { return static_cast<int>(buffers_.size()); }
+  int allocations() const { return allocations_; }
+
+  std::vector<std::string> complaints;
+
+ private:
+  struct Buffer {
+    std::unique_ptr<char[]> bytes;
+    host::int32 size;
+    int locks;
+  };
+  Buffer* Find(host::BufferID id, const char* call);
+
+  host::int32 space_limit_;
+  host::int32 used_ = 0;
+  int allocations_ = 0;
+  int next_id_ = 1;
+  std::unordered_map<std::uintptr_t, Buffer> buffers_;
+};
+
+}  // namespace testhost

@@ -1,0 +1,227 @@
+// vyx-acquire: loads the plug-in module, drives its About box or one acquire as a
+// demanding host, and writes the delivered image to a file.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/host/host.h"
+#include "platform/host/testhost/DemandingHost.h"
+#include "platform/host/testhost/app/ImageFile.h"
+#include "platform/module.h"
+#include "platform/sync.h"
+#include "platform/ui.h"
+
+namespace {
+
+#if defined(VYX_HAVE_PNG)
+constexpr const char* kDefaultOutput = "frame.png";
+#else
+constexpr const char* kDefaultOutput = "frame.pam";
+#endif
+#if defined(_WIN32)
+constexpr const char* kModuleFileName = "VYXCapture.8ba";
+#else
+constexpr const char* kModuleFileName = "VYXCapture.so";
+#endif
+
+constexpr int kExitOk = 0;
+constexpr int kExitHostError = 1;
+constexpr int kExitUsage = 2;
+
+struct Options {
+  bool about = false;
+  bool help = false;
+  std::string module;
+  std::string output = kDefaultOutput;
+  host::int32 buffer_space = 256 * 1024 * 1024;
+};
+
+void PrintUsage(std::FILE* out) {
+  std::fprintf(out,
+               "usage: vyx-acquire [options]\n"
+               "Loads the VYX Capture module and acquires one frame into %s, as a host would.\n"
+               "\n"
+               "  --about               show the About box and print its text\n"
+               "  --module PATH         the module to load (default: %s of this build,\n"
+               "                        else next to this program)\n"
+               "  --output FILE, -o     where to write the delivered image (default: %s)\n"
+               "  --buffer-space BYTES  the host's buffer space (default: 268435456)\n"
+               "  --help                this text\n",
+               kDefaultOutput, kModuleFileName, kDefaultOutput);
+}
+
+bool ParseOptions(int argc, char** argv, Options* options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&](std::string* out) {
+      if (i + 1 >= argc) return false;
+      *out = argv[++i];
+      return true;
+    };
+    std::string text;
+    if (arg == "--about") {
+      options->about = true;
+    } else if (arg == "--help" || arg == "-h") {
+      options->help = true;
+    } else if (arg == "--module") {
+      if (!value(&options->module)) return false;
+    } else if (arg == "--output" || arg == "-o") {
+      if (!value(&options->output)) return false;
+    } else if (arg == "--buffer-space") {
+      if (!value(&text)) return false;
+      char* end = nullptr;
+      const long long bytes = std::strtoll(text.c_str(), &end, 10);
+      if (end == text.c_str() || *end != 0 || bytes < 0 || bytes > 0x7FFFFFFF) return false;
+      options->buffer_space = static_cast<host::int32>(bytes);
+    } else {
+      std::fprintf(stderr, "vyx-acquire: unknown option %s\n", arg.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string DefaultModulePath(const char* argv0) {
+  const std::string built = VYX_DEFAULT_MODULE;
+  if (!built.empty() && std::filesystem::exists(built)) return built;
+  std::error_code error;
+  std::filesystem::path self = std::filesystem::absolute(argv0, error);
+  return (self.parent_path() / kModuleFileName).string();
+}
+
+void SetEnvironment(const char* name, const std::string& value) {
+#if defined(_WIN32)
+  _putenv_s(name, value.c_str());
+#else
+  setenv(name, value.c_str(), 1);
+#endif
+}
+
+std::string Unescape(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size()) {
+      ++i;
+      out += text[i] == 'n' ? '\n' : text[i];
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// The text the module set into the About box's text item, as its journal recorded it.
+bool AboutTextFromJournal(const std::string& path, std::string* text) {
+  std::ifstream journal(path, std::ios::binary);
+  std::string line;
+  bool found = false;
+  while (std::getline(journal, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t first = line.find('\t');
+    const std::size_t second = first == std::string::npos ? first : line.find('\t', first + 1);
+    if (second == std::string::npos) continue;
+    if (line.substr(0, first) == "SetDlgItemTextA" && line.substr(first + 1, second - first - 1) == "3") {
+      *text = Unescape(line.substr(second + 1));
+      found = true;
+    }
+  }
+  return found;
+}
+
+int Report(const testhost::DemandingHost& host) {
+  int status = kExitOk;
+  for (const std::string& complaint : host.Complaints()) {
+    std::fprintf(stderr, "vyx-acquire: %s\n", complaint.c_str());
+    status = kExitHostError;
+  }
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!ParseOptions(argc, argv, &options)) {
+    PrintUsage(stderr);
+    return kExitUsage;
+  }
+  if (options.help) {
+    PrintUsage(stdout);
+    return kExitOk;
+  }
+  const std::string module_path = options.module.empty() ? DefaultModulePath(argv[0]) : options.module;
+
+  // The module's recording user interface appends what it shows to this file.
+  std::string journal;
+  if (options.about) {
+    journal = (std::filesystem::temp_directory_path() /
+               ("vyx-acquire-" + std::to_string(plat::GetCurrentProcessId()) + ".journal"))
+                  .string();
+    std::filesystem::remove(journal);
+    SetEnvironment(plat::ui_journal::kJournalFileVariable, journal);
+  }
+
+  int status = kExitOk;
+  {
+    testhost::DemandingHost host(testhost::HostOptions{options.buffer_space});
+    plat::HMODULE module = plat::LoadLibraryA(module_path.c_str());
+    if (module == nullptr) {
+      std::fprintf(stderr, "vyx-acquire: cannot load the module %s\n", module_path.c_str());
+      return kExitUsage;
+    }
+    auto entry = reinterpret_cast<host::PluginMainProc>(plat::GetProcAddress(module, "PluginMain"));
+    if (entry == nullptr) {
+      std::fprintf(stderr, "vyx-acquire: %s has no PluginMain\n", module_path.c_str());
+      plat::FreeLibrary(module);
+      return kExitUsage;
+    }
+
+    testhost::AcquireOutcome outcome;
+    if (options.about) {
+      host.Call(entry, host::acquireSelectorAbout);
+    } else {
+      outcome = host.RunAcquire(entry);
+    }
+    // Unloading releases the module's suites through this host's basic suite.
+    plat::FreeLibrary(module);
+
+    for (const testhost::SelectorCall& call : outcome.calls) {
+      if (call.result == host::noErr) continue;
+      std::fprintf(stderr, "vyx-acquire: %s answered %s\n", testhost::SelectorName(call.selector),
+                   host::DescribeResult(call.result).c_str());
+      status = kExitHostError;
+    }
+    for (const std::string& suite : host.suites().Unreleased()) {
+      std::fprintf(stderr, "vyx-acquire: the module did not release the suite %s\n", suite.c_str());
+      status = kExitHostError;
+    }
+    if (Report(host) != kExitOk) status = kExitHostError;
+
+    if (options.about) {
+      std::string text;
+      if (AboutTextFromJournal(journal, &text)) {
+        std::printf("%s\n", text.c_str());
+      } else {
+        std::fprintf(stderr, "vyx-acquire: the module recorded no About text (journal %s)\n", journal.c_str());
+        status = kExitHostError;
+      }
+      std::error_code ignored;
+      std::filesystem::remove(journal, ignored);
+    } else if (status == kExitOk) {
+      if (!host.image().delivered()) {
+        std::fprintf(stderr, "vyx-acquire: the module delivered no image\n");
+        status = kExitHostError;
+      } else if (std::string error = testhost::WriteImageFile(host.image(), options.output); !error.empty()) {
+        std::fprintf(stderr, "vyx-acquire: %s\n", error.c_str());
+        status = kExitHostError;
+      } else {
+        std::printf("wrote %s (%d x %d)\n", options.output.c_str(), static_cast<int>(host.image().width()),
+                    static_cast<int>(host.image().height()));
+      }
+    }
+  }
+  return status;
+}
