@@ -1,0 +1,48 @@
+// What the plug-in's tests share: a demanding host in the test process, the module handle
+// of the test binary (which carries the module's resources), and the recorded alerts.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/host/testhost/DemandingHost.h"
+#include "platform/module.h"
+#include "platform/ui.h"
+#include "plugin/HostSuite.h"
+#include "plugin/ModuleEntry.h"
+
+class PluginTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plat::ui_journal::Clear();
+    DllMain(plat::ModuleFromAddress(reinterpret_cast<const void*>(&PluginMain)), plat::DLL_PROCESS_ATTACH, nullptr);
+  }
+  void TearDown() override {
+    // The holders outlive the host: release through it now, then forget it.
+    ReleaseAllHostSuites();
+    gBasicSuite = nullptr;
+    EXPECT_TRUE(host.suites().Unreleased().empty());
+    EXPECT_TRUE(host.Complaints().empty()) << host.Complaints().front();
+  }
+
+  host::int16 Call(host::int16 selector) { return host.Call(PluginMain, selector); }
+
+  // Texts of the message boxes shown since the test began.
+  static std::vector<std::string> Alerts() {
+    std::vector<std::string> texts;
+    for (const auto& entry : plat::ui_journal::Entries()) {
+      if (entry.call == "MessageBoxA") texts.push_back(entry.text);
+    }
+    return texts;
+  }
+
+  testhost::DemandingHost host;
+};
+
+// The 16992 text for a host version, as LoadStringA gives it (the ® in Windows-1252).
+inline std::string RequiresText(const std::string& version) {
+  return "This plug-in requires Adobe Photoshop\xAE " + version + " or later functionality.";
+}
+inline const std::string kIncompatibleText = "This plug-in is incompatible with this version of the host program.";
