@@ -8,7 +8,7 @@
 #include "streams/streams_data_buffer.h"
 #include "streams/streams_data_video_image.h"
 #include "streams/streams_fourcc_table.h"
-#include "data_param_walk.h"
+#include "tests/streams/data_param_walk.h"
 
 namespace {
 
