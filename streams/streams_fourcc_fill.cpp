@@ -69,16 +69,13 @@ void* StreamsFourcc::FillColor(void* buffer, std::uint32_t count, const StreamsC
         const std::uint8_t r = static_cast<std::uint8_t>(Round(v.c[0], 255));
         const std::uint8_t g = static_cast<std::uint8_t>(Round(v.c[1], 255));
         const std::uint8_t b = static_cast<std::uint8_t>(Round(v.c[2], 255));
-        if (row.bits_per_pixel / row.bits_per_component == 3) {
-          pixel[at[0]] = r;
-          pixel[at[1]] = g;
-          pixel[at[2]] = b;
-          FillPixels24(dst, pixel[0], pixel[1], pixel[2], static_cast<std::uint32_t>(n));
-          return buffer;
-        }
         pixel[at[0]] = r;
         pixel[at[1]] = g;
         pixel[at[2]] = b;
+        if (row.bits_per_pixel / row.bits_per_component == 3) {
+          FillPixels24(dst, pixel[0], pixel[1], pixel[2], static_cast<std::uint32_t>(n));
+          return buffer;
+        }
         pixel[at[3]] = 0xFF;
         Repeat(dst, pixel, 4, n);
         return buffer;
@@ -120,16 +117,16 @@ void* StreamsFourcc::FillColor(void* buffer, std::uint32_t count, const StreamsC
   if (row.model == StreamsColorModel::YCbCr && row.bits_per_component == 8) {
     const Converted v = Convert(color, kYCbCr8);
     const std::uint8_t y = static_cast<std::uint8_t>(Round(v.c[0], 255));
-    std::uint8_t cb = static_cast<std::uint8_t>(Round(v.c[1], 255));
-    std::uint8_t cr = static_cast<std::uint8_t>(Round(v.c[2], 255));
-    std::uint8_t pair[4];
+    const std::uint8_t cb = static_cast<std::uint8_t>(Round(v.c[1], 255));
+    const std::uint8_t cr = static_cast<std::uint8_t>(Round(v.c[2], 255));
+    std::uint8_t pair[4] = {cb, y, cr, y};
     if (row.canonical == FourccCode("YUY2")) {
-      pair[0] = y, pair[1] = cb, pair[2] = y, pair[3] = cr;
+      const std::uint8_t yuy2[4] = {y, cb, y, cr};
+      std::memcpy(pair, yuy2, sizeof pair);
     } else if (row.canonical == FourccCode("yuv2")) {
       // Full-range luma, chroma with its top bit inverted (neutral chroma is stored as 0).
-      pair[0] = y, pair[1] = cb ^ 0x80, pair[2] = y, pair[3] = cr ^ 0x80;
-    } else {
-      pair[0] = cb, pair[1] = y, pair[2] = cr, pair[3] = y;
+      const std::uint8_t yuv2[4] = {y, static_cast<std::uint8_t>(cb ^ 0x80), y, static_cast<std::uint8_t>(cr ^ 0x80)};
+      std::memcpy(pair, yuv2, sizeof pair);
     }
     Repeat(dst, pair, 4, n / 2);
     return buffer;
