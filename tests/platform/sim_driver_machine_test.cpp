@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/sync.h"
+
 namespace sim_driver_test {
 namespace {
 
@@ -233,6 +235,7 @@ constexpr ConfigCase kConfigCases[] = {
     {"owner=0", false, 0, 0},
     {"owner=12:ABC", false, 0, 0},
     {"owner=x", false, 0, 0},
+    {"deadowner=", false, 0, 0},
 };
 
 TEST_F(SimDriverTest, MachineTextChoosesBoardsOrIsRejectedWhole) {
@@ -287,6 +290,27 @@ TEST_F(SimDriverTest, ResetBuildsTheMachineTheEnvironmentDescribes) {
   machine().Reset();
   EXPECT_EQ(machine().BoardCount(8), 1u);
   EXPECT_EQ(machine().Register({8, 0}, 10184), 0u);
+}
+
+TEST_F(SimDriverTest, AnOwnerNamedLivingStaysAliveAndADeadOneDoesNot) {
+  EXPECT_TRUE(machine().IsProcessAlive(plat::GetCurrentProcessId()));
+  EXPECT_FALSE(machine().IsProcessAlive(0));
+  EXPECT_FALSE(machine().IsProcessAlive(1234));
+
+  ASSERT_TRUE(machine().Configure("owner=1234"));
+  EXPECT_TRUE(machine().IsProcessAlive(1234));
+  machine().SetProcessAlive(1234, false);  // the owner ends
+  EXPECT_FALSE(machine().IsProcessAlive(1234));
+  EXPECT_EQ(machine().Register({8, 0}, 10184), 1234u) << "the driver keeps the owner until released";
+
+  ASSERT_TRUE(machine().Configure("deadowner=99:ABCD"));
+  EXPECT_FALSE(machine().IsProcessAlive(99));
+  EXPECT_EQ(machine().Register({8, 0}, 10184), 99u);
+  EXPECT_EQ(machine().Register({8, 0}, 10185), 0x41424344u);
+  machine().SetProcessAlive(99, true);
+  EXPECT_TRUE(machine().IsProcessAlive(99));
+  ASSERT_TRUE(machine().Configure(""));
+  EXPECT_FALSE(machine().IsProcessAlive(99)) << "a new machine has no other processes";
 }
 
 TEST_F(SimDriverTest, MachineGivesNoRegisterOfAMissingBoardOrNumber) {

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "platform/sim/driver/layout.h"
+#include "platform/sync.h"
 
 namespace plat::sim {
 namespace {
@@ -98,6 +99,8 @@ void Machine::BuildLocked(const MachineConfig& config) {
   for (OpenDevice& device : devices_) device.open = false;
   boards_.clear();
   request_faults_.clear();
+  live_processes_.clear();
+  if (config.owner_process_id != 0 && config.owner_alive) live_processes_.insert(config.owner_process_id);
   next_serial_ = 1;
   for (std::uint32_t i = 0; i < config.board_count; ++i) {
     auto board = std::make_shared<Board>(config.board.type, next_serial_++, config.board);
@@ -212,6 +215,21 @@ void Machine::ClearFaults() {
   std::lock_guard lock(mutex_);
   request_faults_.clear();
   for (const auto& board : boards_) board->ClearFaults();
+}
+
+void Machine::SetProcessAlive(std::uint32_t process_id, bool alive) {
+  std::lock_guard lock(mutex_);
+  if (alive) {
+    live_processes_.insert(process_id);
+  } else {
+    live_processes_.erase(process_id);
+  }
+}
+
+bool Machine::IsProcessAlive(std::uint32_t process_id) const {
+  if (process_id != 0 && process_id == GetCurrentProcessId()) return true;
+  std::lock_guard lock(mutex_);
+  return live_processes_.count(process_id) != 0;
 }
 
 Machine::OpenDevice* Machine::DeviceLocked(HANDLE handle) {

@@ -45,7 +45,9 @@
 //   driverword=W       their driver word (virtual register 10002)
 //   signal=S           the input signal: "1080i59.94" (default) or "none"
 //   owner=PID[:CODE]   owned by process PID under the four-character application code
-//                      CODE (default "8BIM"), with a use count of 1
+//                      CODE (default "8BIM"), with a use count of 1; the process lives
+//                      for the machine's life, so the board stays owned
+//   deadowner=PID[:CODE]  the same, but the owner process has ended
 // for example VYX_SIM="boards=0" (no board) or VYX_SIM="owner=1234". A text with an unknown
 // key or a bad value leaves the default machine and reports the reason on standard error.
 #pragma once
@@ -54,6 +56,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +82,7 @@ struct MachineConfig {
   BoardSpec board;
   std::uint32_t owner_process_id = 0;
   std::uint32_t owner_application = 0;
+  bool owner_alive = true;
 };
 
 // Parses a VYX_SIM text; false with the reason in `error` when it is malformed.
@@ -96,8 +100,8 @@ class Machine {
   static Machine& Get();
 
   // The machine VYX_SIM describes, or the default one (one type-8 board with a signal) when
-  // it is not set or malformed. Both close every handle (their logs stay readable) and
-  // clear the request refusals; logging is left as it is.
+  // it is not set or malformed. Both close every handle (their logs stay readable), clear
+  // the request refusals and the live processes; logging is left as it is.
   void Reset();
   // The machine `text` describes; false (and nothing changed) when it is malformed.
   bool Configure(std::string_view text, std::string* error = nullptr);
@@ -121,6 +125,12 @@ class Machine {
   // Well-formed requests of property Id `id` are refused on every board.
   void RefuseRequests(std::uint32_t id, int count = 1, std::uint32_t error = kErrorGenFailure);
   void ClearFaults();
+
+  // Processes of the simulated world, for the system's test whether a board's owner lives
+  // (the simulator's stand-in for opening a process by id asks here): the calling process
+  // and those marked alive live; every other id belongs to no running process.
+  void SetProcessAlive(std::uint32_t process_id, bool alive);
+  bool IsProcessAlive(std::uint32_t process_id) const;
 
   // Handles and their logs.
   std::vector<LoggedRequest> Log(HANDLE handle) const;  // empty for a handle never opened
@@ -161,6 +171,7 @@ class Machine {
   std::vector<std::shared_ptr<Board>> boards_;  // present boards, in the order added
   std::uint32_t next_serial_ = 1;
   std::vector<OpenDevice> devices_;  // by handle number - 1
+  std::set<std::uint32_t> live_processes_;
   RequestFaults request_faults_;
   bool logging_ = true;
   std::uint64_t sequence_ = 0;

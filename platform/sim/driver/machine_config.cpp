@@ -81,7 +81,7 @@ bool ParseMachineConfig(std::string_view text, MachineConfig* config, std::strin
       } else {
         return Fail(error, item, "unknown signal");
       }
-    } else if (key == "owner") {
+    } else if (key == "owner" || key == "deadowner") {
       const std::size_t colon = value.find(':');
       std::uint32_t code = 0;
       if (!ParseNumber(value.substr(0, colon), &number) || number == 0) return Fail(error, item, "bad process id");
@@ -90,6 +90,7 @@ bool ParseMachineConfig(std::string_view text, MachineConfig* config, std::strin
       }
       parsed.owner_process_id = number;
       parsed.owner_application = code;
+      parsed.owner_alive = key == "owner";
     } else {
       return Fail(error, item, "unknown key");
     }
