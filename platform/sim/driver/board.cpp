@@ -1,25 +1,32 @@
 #include "platform/sim/driver/board.h"
 
-#include <cstdio>
-
 #include "platform/sim/driver/errors.h"
 #include "platform/sim/driver/layout.h"
 
 namespace plat::sim {
 namespace {
 
-// "{2bfa1669-17f7-4cf9-8e05-500b8cb81497}" from the record bytes, as device paths spell it.
-std::string GuidText(const layout::Bytes16& b) {
-  char text[40];
-  std::snprintf(text, sizeof text, "{%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x}", b[3],
-                b[2], b[1], b[0], b[5], b[4], b[7], b[6], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+std::string Hex(std::uint32_t value, int digits, bool upper) {
+  const char* symbols = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+  std::string text(static_cast<std::size_t>(digits), '0');
+  for (int i = digits - 1; i >= 0; --i, value >>= 4) text[static_cast<std::size_t>(i)] = symbols[value & 0xF];
   return text;
 }
 
+// "{2bfa1669-17f7-4cf9-8e05-500b8cb81497}" from the record bytes, as device paths spell it.
+std::string GuidText(const layout::Bytes16& b) {
+  std::string text = "{";
+  const int order[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+  for (int i = 0; i < 16; ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
+    text += Hex(b[static_cast<std::size_t>(order[i])], 2, false);
+  }
+  return text + "}";
+}
+
 std::string TwoDigits(std::uint32_t serial) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02u", static_cast<unsigned>(serial % 100));
-  return text;
+  const std::uint32_t n = serial % 100;
+  return {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
 }
 
 }  // namespace
@@ -27,21 +34,17 @@ std::string TwoDigits(std::uint32_t serial) {
 Board::Board(std::uint32_t type, std::uint32_t serial, const BoardSpec& spec)
     : type_(type), serial_(serial), hardware_(kHardwareRegisterCount, 0), virtual_(kVirtualRegisterCount, 0) {
   const std::string digits = spec.pci_device.empty() ? TwoDigits(serial) : spec.pci_device;
-  char text[160];
-  if (spec.instance_id.empty()) {
-    std::snprintf(text, sizeof text, "PCI\\VEN_1A55&DEV_DB%s&SUBSYS_%04X1A55&REV_01\\4&2C3E5A7&0&%02X%02X",
-                  digits.c_str(), static_cast<unsigned>(type & 0xFFFF), static_cast<unsigned>(serial & 0xFF),
-                  static_cast<unsigned>(0xE0));
-    instance_id_ = text;
-  } else {
-    instance_id_ = spec.instance_id;
-  }
+  // PCI location of the board: the same text in the instance id and the device path.
+  const std::string subsystem = Hex(type & 0xFFFF, 4, true) + "1A55";
+  const std::string location = "4&2C3E5A7&0&" + Hex(serial & 0xFF, 2, true) + "E0";
+  instance_id_ = spec.instance_id.empty()
+                     ? "PCI\\VEN_1A55&DEV_DB" + digits + "&SUBSYS_" + subsystem + "&REV_01\\" + location
+                     : spec.instance_id;
   if (spec.device_path.empty()) {
     const layout::BoardTypeInfo* info = layout::FindBoardType(type);
-    std::snprintf(text, sizeof text, "\\\\?\\pci#ven_1a55&dev_db%s&subsys_%04x1a55&rev_01#4&2c3e5a7&0&%02x%02x#",
-                  digits.c_str(), static_cast<unsigned>(type & 0xFFFF), static_cast<unsigned>(serial & 0xFF),
-                  static_cast<unsigned>(0xE0));
-    device_path_ = std::string(text) + (info ? GuidText(info->interface_guid) : std::string("{}"));
+    std::string path = "\\\\?\\pci#ven_1a55&dev_db" + digits + "&subsys_" + subsystem + "&rev_01#" + location + "#";
+    for (char& c : path) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    device_path_ = path + (info ? GuidText(info->interface_guid) : std::string("{}"));
   } else {
     device_path_ = spec.device_path;
   }

@@ -62,8 +62,9 @@ layout::Bytes16 BytesOfGuid(const GUID& guid) {
 }  // namespace
 
 Machine& Machine::Get() {
-  static Machine machine;
-  return machine;
+  // Never destroyed: a card that a static object closes at exit still finds its driver.
+  static Machine* const machine = new Machine;
+  return *machine;
 }
 
 Machine::Machine() { Reset(); }
@@ -293,6 +294,7 @@ void Machine::ClearLogs() {
 
 DriverAnswer Machine::GetDeviceInterface(const GUID& interface_class, std::uint32_t member_index,
                                          DeviceInterface* device) {
+  if (device == nullptr) return {false, kErrorInvalidParameter};
   std::lock_guard lock(mutex_);
   const layout::Bytes16 wanted = BytesOfGuid(interface_class);
   const layout::BoardTypeInfo* type = nullptr;
@@ -302,7 +304,6 @@ DriverAnswer Machine::GetDeviceInterface(const GUID& interface_class, std::uint3
   if (type == nullptr) return {false, kErrorNoMoreItems};
   const std::shared_ptr<Board> board = FindLocked({type->type, member_index});
   if (!board) return {false, kErrorNoMoreItems};
-  if (device == nullptr) return {false, kErrorInvalidParameter};
   device->device_path = board->device_path();
   device->instance_id = board->instance_id();
   return {true, 0};
