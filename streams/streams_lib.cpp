@@ -144,20 +144,17 @@ StreamsLib* StreamsLib::FindLink(const char* text) {
   return nullptr;
 }
 
-// Wraps the text in a byte buffer that does not own it and writes it to the log sink. The
-// sink is taken under the lock and written to after the lock is released.
-void StreamsLib::Deliver(const char* text, std::size_t length) {
-  StreamsLib* sink = GetLink(0);
-  if (sink == nullptr) {
-    return;
-  }
+// Wraps the text in a byte buffer that does not own it and writes it to the log sink (taken
+// under the lock by GetLink, written to after the lock is released).
+void StreamsLib::Deliver(StreamsLib* sink, const char* text, std::size_t length) {
   StreamsDataBuffer buffer;
   buffer.Describe(reinterpret_cast<std::uint8_t*>(const_cast<char*>(text)), static_cast<std::int64_t>(length));
   sink->Write(&buffer);
 }
 
 void StreamsLib::Log(const char* format, ...) {
-  if (format == nullptr || GetLink(0) == nullptr) {
+  StreamsLib* sink = format != nullptr ? GetLink(0) : nullptr;
+  if (sink == nullptr) {
     return;
   }
   LogLine line;
@@ -165,11 +162,12 @@ void StreamsLib::Log(const char* format, ...) {
   va_start(args, format);
   line.AppendV(format, args);
   va_end(args);
-  Deliver(line.Text(), line.Length());
+  Deliver(sink, line.Text(), line.Length());
 }
 
 void StreamsLib::LogStamped(const char* format, ...) {
-  if (format == nullptr || GetLink(0) == nullptr) {
+  StreamsLib* sink = format != nullptr ? GetLink(0) : nullptr;
+  if (sink == nullptr) {
     return;
   }
   LogLine line;
@@ -179,12 +177,13 @@ void StreamsLib::LogStamped(const char* format, ...) {
   line.AppendV(format, args);
   va_end(args);
   line.Append("\n");
-  Deliver(line.Text(), line.Length());
+  Deliver(sink, line.Text(), line.Length());
   CountMessage();
 }
 
 void StreamsLib::LogTiming(const char* format, std::int64_t microseconds, const StreamsBase* object, ...) {
-  if (format == nullptr || GetLink(0) == nullptr) {
+  StreamsLib* sink = format != nullptr ? GetLink(0) : nullptr;
+  if (sink == nullptr) {
     return;
   }
   char kind[1024] = {};
@@ -198,7 +197,7 @@ void StreamsLib::LogTiming(const char* format, std::int64_t microseconds, const 
   line.AppendV(format, args);
   va_end(args);
   line.Append(" [%s]\n", kind);
-  Deliver(line.Text(), line.Length());
+  Deliver(sink, line.Text(), line.Length());
   CountMessage();
 }
 

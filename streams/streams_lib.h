@@ -79,7 +79,7 @@ class StreamsLib : public StreamsBase {
   explicit StreamsLib(std::unique_ptr<VYXLock> lock);
 
  private:
-  void Deliver(const char* text, std::size_t length);
+  static void Deliver(StreamsLib* sink, const char* text, std::size_t length);
   // Raises the message count by 1, wrapping.
   void CountMessage();
 

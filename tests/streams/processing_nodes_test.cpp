@@ -157,6 +157,7 @@ TEST(ProcessingNodesTest, LinkOperationsHoldTheLockWithoutTimeLimit) {
   node.Log("line");
   ASSERT_EQ(sink.lines.size(), 1u);
   EXPECT_FALSE(sink.held_during_write[0]);
+  EXPECT_EQ(lock->timeouts.size(), 6u);  // once, for the sink
   EXPECT_EQ(lock->depth, 0);
 }
 
