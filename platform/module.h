@@ -3,7 +3,8 @@
 //
 // Off Windows a module handle is the address at which the module is mapped, as on Windows,
 // so that the handle LoadLibraryA answers equals the one found from an address inside the
-// module. Paths may use '\' as on Windows: off Windows it stands for '/'.
+// module. Paths may use '\' as on Windows: off Windows it stands for '/', and a drive
+// ("c:\...") for the root.
 #pragma once
 
 #include "platform/types.h"

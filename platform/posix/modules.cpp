@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -28,9 +29,14 @@ T Fail(DWORD error, T answer) {
   return answer;
 }
 
+// '\' stands for '/', and a drive ("c:\...") for the root, so that a Windows absolute path
+// stays absolute instead of naming a folder "c:" below the current directory.
 std::string NativePath(const char* path) {
   std::string native(path);
   std::replace(native.begin(), native.end(), '\\', '/');
+  const bool drive = native.size() >= 3 && std::isalpha(static_cast<unsigned char>(native[0])) && native[1] == ':' &&
+                     native[2] == '/';
+  if (drive) native.erase(0, 2);
   return native;
 }
 
