@@ -61,6 +61,15 @@ layout::Bytes16 BytesOfGuid(const GUID& guid) {
 
 }  // namespace
 
+template <typename Action>
+bool Machine::OnBoard(BoardKey key, Action action) {
+  std::lock_guard lock(mutex_);
+  const std::shared_ptr<Board> board = FindLocked(key);
+  if (!board) return false;
+  action(*board);
+  return true;
+}
+
 Machine& Machine::Get() {
   // Never destroyed: a card that a static object closes at exit still finds its driver.
   static Machine* const machine = new Machine;
@@ -170,9 +179,8 @@ std::optional<DeviceInterface> Machine::Interface(BoardKey key) const {
 }
 
 bool Machine::SetRegister(BoardKey key, std::uint32_t number, std::uint32_t value) {
-  std::lock_guard lock(mutex_);
-  const std::shared_ptr<Board> board = FindLocked(key);
-  return board && board->Poke(number, value);
+  bool poked = false;
+  return OnBoard(key, [&](Board& board) { poked = board.Poke(number, value); }) && poked;
 }
 
 std::optional<std::uint32_t> Machine::Register(BoardKey key, std::uint32_t number) const {
@@ -184,27 +192,15 @@ std::optional<std::uint32_t> Machine::Register(BoardKey key, std::uint32_t numbe
 }
 
 bool Machine::FailOpen(BoardKey key, int count, std::uint32_t error) {
-  std::lock_guard lock(mutex_);
-  const std::shared_ptr<Board> board = FindLocked(key);
-  if (!board) return false;
-  board->FailOpen(error, count);
-  return true;
+  return OnBoard(key, [&](Board& board) { board.FailOpen(error, count); });
 }
 
 bool Machine::FailRegisterRead(BoardKey key, std::uint32_t number, int count, std::uint32_t error) {
-  std::lock_guard lock(mutex_);
-  const std::shared_ptr<Board> board = FindLocked(key);
-  if (!board) return false;
-  board->FailRead(number, error, count);
-  return true;
+  return OnBoard(key, [&](Board& board) { board.FailRead(number, error, count); });
 }
 
 bool Machine::FailRegisterWrite(BoardKey key, std::uint32_t number, int count, std::uint32_t error) {
-  std::lock_guard lock(mutex_);
-  const std::shared_ptr<Board> board = FindLocked(key);
-  if (!board) return false;
-  board->FailWrite(number, error, count);
-  return true;
+  return OnBoard(key, [&](Board& board) { board.FailWrite(number, error, count); });
 }
 
 void Machine::RefuseRequests(std::uint32_t id, int count, std::uint32_t error) {

@@ -163,6 +163,9 @@ class Machine {
   Machine();
   void BuildLocked(const MachineConfig& config);
   std::shared_ptr<Board> FindLocked(BoardKey key) const;
+  // Runs `action` on the board under the lock; false when there is no such board.
+  template <typename Action>
+  bool OnBoard(BoardKey key, Action action);
   bool PresentLocked(const Board* board) const;
   OpenDevice* DeviceLocked(HANDLE handle);
   const OpenDevice* DeviceLocked(HANDLE handle) const;
