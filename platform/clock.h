@@ -46,7 +46,9 @@ void AdvanceMilliseconds(DWORD milliseconds);
 // virtual time moves: one call per listener and step, one step at a time, in time order.
 // A listener may signal events, schedule wakes, add or remove listeners; it must not wait
 // for a thread that is itself sleeping or waiting on the clock. After RemoveTimeListener
-// returns, the listener is not called again (unless the caller is itself a listener).
+// returns, the listener is not called again (unless the caller is itself a listener); it
+// waits for a step running on another thread to end, so do not call it while holding a
+// lock that a listener takes.
 using TimeListener = void (*)(void* context, std::int64_t now_ticks);
 void AddTimeListener(TimeListener listener, void* context);
 void RemoveTimeListener(TimeListener listener, void* context);

@@ -13,6 +13,9 @@ namespace plat {
 namespace {
 
 constexpr unsigned char kUninitialisedByte = 0xCD;
+// Larger requests fail as they would on Windows, without asking the allocator (which under
+// the address sanitizer ends the process instead of answering null).
+constexpr SIZE_T kLargestBlock = SIZE_T{1} << 40;
 
 struct Block {
   unsigned char* data = nullptr;  // null for a moveable block of 0 bytes
@@ -39,7 +42,7 @@ HGLOBAL Handle(std::uintptr_t key) { return reinterpret_cast<HGLOBAL>(key); }
 // New memory for `bytes`, its bytes from `keep` on filled as the flags ask. Null when the
 // switch or the system refuses.
 unsigned char* NewData(SIZE_T bytes, SIZE_T keep, UINT flags) {
-  if (memory_test::detail::TakeFailure()) return nullptr;
+  if (memory_test::detail::TakeFailure() || bytes > kLargestBlock) return nullptr;
   auto* data = static_cast<unsigned char*>(std::malloc(bytes == 0 ? 1 : bytes));
   if (data != nullptr && bytes > keep) {
     std::memset(data + keep, (flags & GMEM_ZEROINIT) != 0 ? 0 : kUninitialisedByte, bytes - keep);

@@ -149,6 +149,12 @@ TEST_F(GlobalMemory, FailureSwitchFailsTheNextAllocationsAndLeavesTheOldBlockInt
   EXPECT_TRUE(IsCounting(data, 100));
   EXPECT_EQ(plat::GlobalHandle(data), memory);
 
+  // Sizes no machine has fail the same way.
+  EXPECT_EQ(plat::GlobalAlloc(plat::GHND, std::size_t{1} << 62), nullptr);
+  EXPECT_EQ(plat::GetLastError(), plat::ERROR_NOT_ENOUGH_MEMORY);
+  EXPECT_EQ(plat::GlobalReAlloc(memory, std::size_t{1} << 62, plat::GHND), nullptr);
+  EXPECT_EQ(plat::GlobalSize(memory), 100u);
+
   // The run is over: the next reallocation succeeds.
   EXPECT_EQ(plat::GlobalReAlloc(memory, 200, plat::GHND), memory);
   EXPECT_EQ(plat::GlobalSize(memory), 200u);
