@@ -102,6 +102,24 @@ TEST_F(ListeningTest, RemovedListenerIsNotCalled) {
   EXPECT_EQ(recorder_.calls.size(), 1u);
 }
 
+// A listener that removes another one (as a simulated board closing its neighbour would).
+struct Remover {
+  Recorder* victim;
+  static void Listen(void* self, std::int64_t) {
+    plat::clock::RemoveTimeListener(&Recorder::Listen, static_cast<Remover*>(self)->victim);
+  }
+};
+
+TEST(VirtualClock, ListenerRemovedDuringAStepIsNotCalledInIt) {
+  Recorder victim;
+  Remover remover{&victim};
+  plat::clock::AddTimeListener(&Remover::Listen, &remover);
+  plat::clock::AddTimeListener(&Recorder::Listen, &victim);
+  plat::Sleep(1);
+  plat::clock::RemoveTimeListener(&Remover::Listen, &remover);
+  EXPECT_TRUE(victim.calls.empty());
+}
+
 // A simulated device: at its wake it signals an event and schedules its next wake.
 struct Ticker {
   plat::HANDLE event;

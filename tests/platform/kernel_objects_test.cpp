@@ -53,6 +53,20 @@ TEST(Event, TimedOutWaitAdvancesTheVirtualClockByItsTimeOut) {
   plat::CloseHandle(event);
 }
 
+TEST(Event, RealModeWaitTimesOutWithoutMovingVirtualTime) {
+  const HANDLE event = plat::CreateEventA(nullptr, plat::FALSE, plat::FALSE, nullptr);
+  const std::int64_t before = plat::clock::NowTicks();
+  plat::clock::SetVirtual(false);
+  const plat::DWORD timed_out = plat::WaitForSingleObject(event, 1);
+  plat::SetEvent(event);
+  const plat::DWORD signalled = plat::WaitForSingleObject(event, 1000);
+  plat::clock::SetVirtual(true);
+  EXPECT_EQ(timed_out, plat::WAIT_TIMEOUT);
+  EXPECT_EQ(signalled, plat::WAIT_OBJECT_0);
+  EXPECT_EQ(plat::clock::NowTicks(), before);
+  plat::CloseHandle(event);
+}
+
 TEST(Event, InfiniteWaitBlocksUntilAnotherThreadSignals) {
   const HANDLE event = plat::CreateEventA(nullptr, plat::FALSE, plat::FALSE, nullptr);
   const std::int64_t before = plat::clock::NowTicks();
