@@ -76,12 +76,29 @@ struct Step {
   WPARAM wparam;
   LPARAM lparam;
 };
+// The script is taken by the next DialogBoxParamA.
 void SetDialogScript(std::vector<Step> steps);
 void SetMessageBoxAnswer(int answer);
+// Clears the journal, the script and the answer, and destroys the windows tests created.
+void Reset();
+
+// The simulated desktop. Windows have no frame: a window's client area is its rectangle.
+inline constexpr int kScreenWidth = 1920;         // SM_CXSCREEN
+inline constexpr int kScreenHeight = 1080;        // SM_CYSCREEN
+inline constexpr int kCaptionButtonWidth = 36;    // SM_CXSIZE
+// Dialog units to pixels, as for an 8-point dialog font: x * 6 / 4, y * 13 / 8, rounded.
+inline constexpr int kDialogBaseUnitX = 6;
+inline constexpr int kDialogBaseUnitY = 13;
+
+// A window for a test to use as an owner (the host's window) or as a dialog to place:
+// its rectangle in screen coordinates, its style, and its parent (null: top level).
+// Window calls journal a window by its number: 1 the desktop, then in order of creation.
+HWND CreateWindowForTest(const RECT& screen_rect, LONG style = 0, HWND parent = nullptr);
+void DestroyWindowForTest(HWND window);
 
 // When the environment variable VYX_UI_JOURNAL names a file, each entry is also appended
-// to it as one line "call<TAB>value<TAB>text" (text with \n and \\ escaped), so that a host
-// process can read what a module it loaded showed.
+// to it as one line "call<TAB>value<TAB>text" (newline, tab and backslash of the text
+// written as \n, \t and \\), so that a host process can read what a module it loaded showed.
 inline constexpr const char* kJournalFileVariable = "VYX_UI_JOURNAL";
 
 }  // namespace ui_journal

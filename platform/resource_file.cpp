@@ -1,0 +1,218 @@
+#include "platform/resource_file.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/resources.h"
+
+namespace plat::res {
+namespace {
+
+// Every entry starts with DataSize and HeaderSize, then TYPE and NAME, then (DWORD-aligned)
+// DataVersion, MemoryFlags, LanguageId, Version and Characteristics; its data follows the
+// header and is padded to a DWORD.
+constexpr std::size_t kFixedHeadSize = 8;        // DataSize, HeaderSize
+constexpr std::size_t kFixedTailSize = 16;       // DataVersion .. Characteristics
+constexpr std::size_t kMinHeaderSize = kFixedHeadSize + 4 + 4 + kFixedTailSize;
+constexpr WORD kOrdinalMark = 0xFFFF;
+
+class Reader {
+ public:
+  Reader(const BYTE* bytes, std::size_t size) : bytes_(bytes), size_(size) {}
+
+  bool Word(std::size_t at, WORD& out) const {
+    if (at > size_ || size_ - at < 2) return false;
+    out = static_cast<WORD>(bytes_[at] | (bytes_[at + 1] << 8));
+    return true;
+  }
+  bool Dword(std::size_t at, DWORD& out) const {
+    if (at > size_ || size_ - at < 4) return false;
+    out = static_cast<DWORD>(bytes_[at]) | (static_cast<DWORD>(bytes_[at + 1]) << 8) |
+          (static_cast<DWORD>(bytes_[at + 2]) << 16) | (static_cast<DWORD>(bytes_[at + 3]) << 24);
+    return true;
+  }
+  // An ordinal (0xFFFF, id) or a NUL-terminated UTF-16 text starting at `at`; `at` moves past it.
+  bool Id(std::size_t& at, ResourceId& id) const {
+    WORD first = 0;
+    if (!Word(at, first)) return false;
+    if (first == kOrdinalMark) {
+      id.is_ordinal = true;
+      id.text.clear();
+      if (!Word(at + 2, id.ordinal)) return false;
+      at += 4;
+      return true;
+    }
+    id.is_ordinal = false;
+    id.ordinal = 0;
+    id.text.clear();
+    for (;;) {
+      WORD unit = 0;
+      if (!Word(at, unit)) return false;
+      at += 2;
+      if (unit == 0) return true;
+      id.text.push_back(static_cast<char16_t>(unit));
+    }
+  }
+
+ private:
+  const BYTE* bytes_;
+  std::size_t size_;
+};
+
+std::size_t AlignDword(std::size_t value) { return (value + 3) & ~static_cast<std::size_t>(3); }
+
+// Windows-1252 bytes 0x80 to 0x9F; the five the code page leaves unassigned map to the C1
+// control of the same number.
+constexpr std::array<char16_t, 32> kAnsiHigh = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98
+};
+
+char16_t FoldAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
+
+}  // namespace
+
+bool ParseResFile(const void* bytes, std::size_t size, std::vector<ResourceEntry>& entries) {
+  entries.clear();
+  if (bytes == nullptr) return false;
+  const auto* base = static_cast<const BYTE*>(bytes);
+  const Reader reader(base, size);
+  std::size_t at = 0;
+  bool first = true;
+  while (at < size) {
+    DWORD data_size = 0;
+    DWORD header_size = 0;
+    if (!reader.Dword(at, data_size) || !reader.Dword(at + 4, header_size)) break;
+    const std::size_t header_end = at + header_size;
+    if (header_size < kMinHeaderSize || header_size % 4 != 0 || header_size > size - at) break;
+    // The header's strings must end inside the header, before its fixed tail.
+    const Reader header(base, header_end - kFixedTailSize);
+    ResourceEntry entry;
+    std::size_t field = at + kFixedHeadSize;
+    if (!header.Id(field, entry.type) || !header.Id(field, entry.name)) break;
+    field = AlignDword(field);
+    if (field + kFixedTailSize > header_end) break;
+    reader.Dword(field, entry.data_version);
+    reader.Word(field + 4, entry.memory_flags);
+    reader.Word(field + 6, entry.language);
+    reader.Dword(field + 8, entry.version);
+    reader.Dword(field + 12, entry.characteristics);
+    if (data_size > size - header_end) break;
+    entry.data = base + header_end;
+    entry.size = data_size;
+    const std::size_t next = AlignDword(header_end + data_size);
+    // The file starts with an empty entry of type 0, name 0 that marks the format.
+    if (first) {
+      if (data_size != 0 || !entry.type.is_ordinal || entry.type.ordinal != 0) break;
+      first = false;
+    } else {
+      entries.push_back(std::move(entry));
+    }
+    at = next;
+  }
+  if (first || at < size) {
+    entries.clear();
+    return false;
+  }
+  return true;
+}
+
+bool MatchesResourceId(const ResourceId& id, const char* query) {
+  if (IS_INTRESOURCE(query)) {
+    return id.is_ordinal && id.ordinal == static_cast<WORD>(reinterpret_cast<std::uintptr_t>(query));
+  }
+  if (query[0] == '#') {
+    // "#123" stands for the integer resource 123.
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(query + 1, &end, 10);
+    return query[1] != '\0' && *end == '\0' && value <= 0xFFFF && id.is_ordinal &&
+           id.ordinal == value;
+  }
+  if (id.is_ordinal) return false;
+  const std::size_t length = std::strlen(query);
+  if (length != id.text.size()) return false;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (FoldAscii(WideFromAnsi(static_cast<unsigned char>(query[i]))) != FoldAscii(id.text[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+const ResourceEntry* FindResourceEntry(const std::vector<ResourceEntry>& entries, const char* name,
+                                       const char* type) {
+  if (name == nullptr || type == nullptr) return nullptr;
+  for (const ResourceEntry& entry : entries) {
+    if (MatchesResourceId(entry.type, type) && MatchesResourceId(entry.name, name)) return &entry;
+  }
+  return nullptr;
+}
+
+bool StringFromBlock(const BYTE* block, std::size_t size, UINT index, std::u16string& text) {
+  text.clear();
+  if (block == nullptr || index >= kStringsPerBlock) return false;
+  const Reader reader(block, size);
+  std::size_t at = 0;
+  for (UINT i = 0;; ++i) {
+    WORD count = 0;
+    if (!reader.Word(at, count)) return false;
+    at += 2;
+    if (size - at < 2 * static_cast<std::size_t>(count)) return false;
+    if (i == index) {
+      text = Utf16FromBytes(block + at, count);
+      return true;
+    }
+    at += 2 * static_cast<std::size_t>(count);
+  }
+}
+
+char AnsiFromWide(char32_t c) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
+  for (std::size_t i = 0; i < kAnsiHigh.size(); ++i) {
+    if (kAnsiHigh[i] == c) return static_cast<char>(0x80 + i);
+  }
+  return '?';
+}
+
+std::string AnsiFromUtf16(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t unit = text[i];
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      ++i;  // a character outside the BMP: one '?' for the pair
+      out.push_back('?');
+    } else {
+      out.push_back(AnsiFromWide(unit));  // a lone surrogate maps to '?' as well
+    }
+  }
+  return out;
+}
+
+char16_t WideFromAnsi(unsigned char c) {
+  if (c >= 0x80 && c < 0xA0) return kAnsiHigh[c - 0x80];
+  return c;
+}
+
+std::u16string Utf16FromBytes(const BYTE* bytes, std::size_t units) {
+  std::u16string out(units, u'\0');
+  for (std::size_t i = 0; i < units; ++i) {
+    out[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+  }
+  return out;
+}
+
+int CopyAnsi(const std::string& text, char* buffer, int size) {
+  if (buffer == nullptr || size <= 0) return 0;
+  const std::size_t count = std::min(text.size(), static_cast<std::size_t>(size) - 1);
+  std::memcpy(buffer, text.data(), count);
+  buffer[count] = '\0';
+  return static_cast<int>(count);
+}
+
+}  // namespace plat::res

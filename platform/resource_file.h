@@ -1,0 +1,69 @@
+// Reader of compiled resource files (.res, the resource compiler's output) and of the
+// resource formats inside them that the platform layer interprets itself: string tables and
+// the ANSI code page. The POSIX resource functions answer from these; tests use them to
+// look into the module's compiled resources on every build.
+//
+// Everything here treats its input as untrusted: a malformed file or block answers
+// "absent" and never reads outside the bytes it was given.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace plat::res {
+
+// A resource type or name as stored: an ordinal, or a UTF-16 text.
+struct ResourceId {
+  bool is_ordinal = true;
+  WORD ordinal = 0;
+  std::u16string text;
+};
+
+struct ResourceEntry {
+  ResourceId type;
+  ResourceId name;
+  DWORD data_version = 0;
+  WORD memory_flags = 0;
+  WORD language = 0;
+  DWORD version = 0;
+  DWORD characteristics = 0;
+  const BYTE* data = nullptr;  // points into the parsed file
+  DWORD size = 0;
+};
+
+// Splits a .res file into its entries (the leading empty entry that marks the format is
+// dropped). False, with `entries` empty, when any header or size is malformed.
+bool ParseResFile(const void* bytes, std::size_t size, std::vector<ResourceEntry>& entries);
+
+// Whether `id` is what a FindResource argument asks for: an integer resource, "#123", or a
+// text compared case-insensitively as Windows does.
+bool MatchesResourceId(const ResourceId& id, const char* query);
+
+// The first entry of the given type and name, or null.
+const ResourceEntry* FindResourceEntry(const std::vector<ResourceEntry>& entries, const char* name,
+                                       const char* type);
+
+// String tables: resource RT_STRING, name id / 16 + 1, holding 16 strings, each a WORD count
+// and that many UTF-16 units.
+inline constexpr UINT kStringsPerBlock = 16;
+inline WORD StringBlockId(UINT string_id) { return static_cast<WORD>(string_id / kStringsPerBlock + 1); }
+// The UTF-16 units of string `index` (0 to 15) of a block; false when the block is too short.
+bool StringFromBlock(const BYTE* block, std::size_t size, UINT index, std::u16string& text);
+
+// UTF-16 to Windows-1252; a character the code page lacks becomes '?'.
+char AnsiFromWide(char32_t c);
+std::string AnsiFromUtf16(std::u16string_view text);
+// Windows-1252 to Unicode (the five unassigned bytes map to the C1 controls, as Windows does).
+char16_t WideFromAnsi(unsigned char c);
+// UTF-16 little-endian units from bytes (any alignment).
+std::u16string Utf16FromBytes(const BYTE* bytes, std::size_t units);
+
+// The LoadStringA contract over a found string: copies at most size - 1 characters and a
+// NUL, answers the characters copied; 0 (nothing written) when `buffer` is null or size <= 0.
+int CopyAnsi(const std::string& text, char* buffer, int size);
+
+}  // namespace plat::res
