@@ -1,18 +1,13 @@
 // Events, mutexes and waits on POSIX, in one handle table. Handles are numbers that are
 // never reused, so a closed handle stays invalid; every call checks its handle.
-#include <unistd.h>
-
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/detail/debug_output_capture.h"
 #include "platform/detail/virtual_wait.h"
 #include "platform/sync.h"
 
@@ -108,6 +103,18 @@ BOOL Fail(DWORD error) {
   return FALSE;
 }
 
+BOOL SetEventState(HANDLE handle, bool signalled) {
+  Table& t = Objects();
+  {
+    std::lock_guard guard(t.lock);
+    const auto event = FindLocked(handle);
+    if (event == nullptr || event->kind != Kind::kEvent) return Fail(ERROR_INVALID_HANDLE);
+    event->signalled = signalled;
+  }
+  if (signalled) t.changed.notify_all();
+  return TRUE;
+}
+
 }  // namespace
 
 HANDLE CreateMutexA(void* /*security_attributes*/, BOOL initial_owner, const char* name) {
@@ -155,20 +162,6 @@ HANDLE CreateEventA(void* /*security_attributes*/, BOOL manual_reset, BOOL initi
   return Insert(std::move(event));
 }
 
-namespace {
-BOOL SetEventState(HANDLE handle, bool signalled) {
-  Table& t = Objects();
-  {
-    std::lock_guard guard(t.lock);
-    const auto event = FindLocked(handle);
-    if (event == nullptr || event->kind != Kind::kEvent) return Fail(ERROR_INVALID_HANDLE);
-    event->signalled = signalled;
-  }
-  if (signalled) t.changed.notify_all();
-  return TRUE;
-}
-}  // namespace
-
 BOOL SetEvent(HANDLE event) { return SetEventState(event, true); }
 
 BOOL ResetEvent(HANDLE event) { return SetEventState(event, false); }
@@ -213,16 +206,6 @@ BOOL CloseHandle(HANDLE handle) {
   closing = std::move(found->second);
   t.objects.erase(found);
   return TRUE;
-}
-
-DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
-
-DWORD GetCurrentThreadId() { return static_cast<DWORD>(gettid()); }
-
-void OutputDebugStringA(const char* text) {
-  if (text == nullptr || debug_output_test::detail::Capture(text)) return;
-  const char* enabled = std::getenv(kDebugOutputVariable);
-  if (enabled != nullptr && *enabled != '\0') std::fputs(text, stderr);
 }
 
 }  // namespace plat

@@ -1,7 +1,6 @@
 // Events, mutexes and waits: the Windows objects themselves. Timed waits in virtual mode
 // poll the object while the one clock steps toward the deadline.
 #include "platform/clock.h"
-#include "platform/detail/debug_output_capture.h"
 #include "platform/detail/virtual_wait.h"
 #include "platform/sync.h"
 
@@ -48,15 +47,6 @@ BOOL CloseHandle(HANDLE handle) {
     return FALSE;
   }
   return ::CloseHandle(handle);
-}
-
-DWORD GetCurrentProcessId() { return ::GetCurrentProcessId(); }
-
-DWORD GetCurrentThreadId() { return ::GetCurrentThreadId(); }
-
-void OutputDebugStringA(const char* text) {
-  if (text == nullptr || debug_output_test::detail::Capture(text)) return;
-  ::OutputDebugStringA(text);
 }
 
 }  // namespace plat
