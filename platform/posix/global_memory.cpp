@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "platform/detail/allocation_failure.h"
+#include "platform/detail/fail.h"
 #include "platform/memory.h"
 
 namespace plat {
@@ -56,12 +57,6 @@ Block* FindLocked(HGLOBAL memory) {
   return found == Global().blocks.end() ? nullptr : &found->second;
 }
 
-template <class T>
-T Fail(DWORD error, T answer) {
-  SetLastError(error);
-  return answer;
-}
-
 }  // namespace
 
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
@@ -69,9 +64,9 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
   Block block{nullptr, bytes, moveable, 0};
   if (!moveable || bytes > 0) {
     block.data = NewData(bytes, 0, flags);
-    if (block.data == nullptr) return Fail<HGLOBAL>(ERROR_NOT_ENOUGH_MEMORY, nullptr);
+    if (block.data == nullptr) return detail::Fail<HGLOBAL>(ERROR_NOT_ENOUGH_MEMORY, nullptr);
   } else if (memory_test::detail::TakeFailure()) {
-    return Fail<HGLOBAL>(ERROR_NOT_ENOUGH_MEMORY, nullptr);
+    return detail::Fail<HGLOBAL>(ERROR_NOT_ENOUGH_MEMORY, nullptr);
   }
   Heap& heap = Global();
   std::lock_guard guard(heap.lock);
@@ -91,15 +86,15 @@ HGLOBAL GlobalReAlloc(HGLOBAL memory, SIZE_T bytes, UINT flags) {
   Heap& heap = Global();
   std::lock_guard guard(heap.lock);
   Block* block = FindLocked(memory);
-  if (block == nullptr) return Fail<HGLOBAL>(ERROR_INVALID_HANDLE, nullptr);
-  if (bytes == 0 && block->moveable && block->locks > 0) return Fail<HGLOBAL>(ERROR_NOT_ENOUGH_MEMORY, nullptr);
+  if (block == nullptr) return detail::Fail<HGLOBAL>(ERROR_INVALID_HANDLE, nullptr);
+  if (bytes == 0 && block->moveable && block->locks > 0) return detail::Fail<HGLOBAL>(ERROR_NOT_ENOUGH_MEMORY, nullptr);
   const bool may_move = (flags & GMEM_MOVEABLE) != 0 || (block->moveable && block->locks == 0);
   if (!may_move || (!block->moveable && bytes <= block->size)) {
     // In place: only a shrink (or the same size) can be done there.
     if (bytes > block->size || (bytes == 0 && block->moveable)) {
-      return Fail<HGLOBAL>(ERROR_NOT_ENOUGH_MEMORY, nullptr);
+      return detail::Fail<HGLOBAL>(ERROR_NOT_ENOUGH_MEMORY, nullptr);
     }
-    if (memory_test::detail::TakeFailure()) return Fail<HGLOBAL>(ERROR_NOT_ENOUGH_MEMORY, nullptr);
+    if (memory_test::detail::TakeFailure()) return detail::Fail<HGLOBAL>(ERROR_NOT_ENOUGH_MEMORY, nullptr);
     block->size = bytes;
     return memory;
   }
@@ -107,10 +102,10 @@ HGLOBAL GlobalReAlloc(HGLOBAL memory, SIZE_T bytes, UINT flags) {
   if (bytes > 0 || !block->moveable) {
     const SIZE_T keep = bytes < block->size ? bytes : block->size;
     data = NewData(bytes, keep, flags);
-    if (data == nullptr) return Fail<HGLOBAL>(ERROR_NOT_ENOUGH_MEMORY, nullptr);
+    if (data == nullptr) return detail::Fail<HGLOBAL>(ERROR_NOT_ENOUGH_MEMORY, nullptr);
     if (keep > 0) std::memcpy(data, block->data, keep);
   } else if (memory_test::detail::TakeFailure()) {
-    return Fail<HGLOBAL>(ERROR_NOT_ENOUGH_MEMORY, nullptr);
+    return detail::Fail<HGLOBAL>(ERROR_NOT_ENOUGH_MEMORY, nullptr);
   }
   if (block->data != nullptr) {
     heap.handles.erase(block->data);
@@ -134,8 +129,8 @@ void* GlobalLock(HGLOBAL memory) {
   Heap& heap = Global();
   std::lock_guard guard(heap.lock);
   Block* block = FindLocked(memory);
-  if (block == nullptr) return Fail<void*>(ERROR_INVALID_HANDLE, nullptr);
-  if (block->data == nullptr) return Fail<void*>(ERROR_DISCARDED, nullptr);
+  if (block == nullptr) return detail::Fail<void*>(ERROR_INVALID_HANDLE, nullptr);
+  if (block->data == nullptr) return detail::Fail<void*>(ERROR_DISCARDED, nullptr);
   if (block->moveable) ++block->locks;
   return block->data;
 }
@@ -144,11 +139,11 @@ BOOL GlobalUnlock(HGLOBAL memory) {
   Heap& heap = Global();
   std::lock_guard guard(heap.lock);
   Block* block = FindLocked(memory);
-  if (block == nullptr) return Fail<BOOL>(ERROR_INVALID_HANDLE, FALSE);
+  if (block == nullptr) return detail::Fail<BOOL>(ERROR_INVALID_HANDLE, FALSE);
   if (!block->moveable) return TRUE;
-  if (block->locks == 0) return Fail<BOOL>(ERROR_NOT_LOCKED, FALSE);
+  if (block->locks == 0) return detail::Fail<BOOL>(ERROR_NOT_LOCKED, FALSE);
   if (--block->locks > 0) return TRUE;
-  return Fail<BOOL>(ERROR_SUCCESS, FALSE);
+  return detail::Fail<BOOL>(ERROR_SUCCESS, FALSE);
 }
 
 HGLOBAL GlobalFree(HGLOBAL memory) {
@@ -156,7 +151,7 @@ HGLOBAL GlobalFree(HGLOBAL memory) {
   Heap& heap = Global();
   std::lock_guard guard(heap.lock);
   auto found = heap.blocks.find(Key(memory));
-  if (found == heap.blocks.end()) return Fail<HGLOBAL>(ERROR_INVALID_HANDLE, memory);
+  if (found == heap.blocks.end()) return detail::Fail<HGLOBAL>(ERROR_INVALID_HANDLE, memory);
   if (found->second.data != nullptr) {
     heap.handles.erase(found->second.data);
     std::free(found->second.data);
@@ -170,7 +165,7 @@ HGLOBAL GlobalHandle(const void* locked_address) {
   std::lock_guard guard(heap.lock);
   auto found = heap.handles.find(locked_address);
   if (locked_address == nullptr || found == heap.handles.end()) {
-    return Fail<HGLOBAL>(ERROR_INVALID_HANDLE, nullptr);
+    return detail::Fail<HGLOBAL>(ERROR_INVALID_HANDLE, nullptr);
   }
   return Handle(found->second);
 }
@@ -179,7 +174,7 @@ SIZE_T GlobalSize(HGLOBAL memory) {
   Heap& heap = Global();
   std::lock_guard guard(heap.lock);
   const Block* block = FindLocked(memory);
-  if (block == nullptr) return Fail<SIZE_T>(ERROR_INVALID_HANDLE, 0);
+  if (block == nullptr) return detail::Fail<SIZE_T>(ERROR_INVALID_HANDLE, 0);
   return block->size;
 }
 

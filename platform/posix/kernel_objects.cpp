@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/detail/fail.h"
 #include "platform/detail/virtual_wait.h"
 #include "platform/sync.h"
 
@@ -98,17 +99,12 @@ DWORD TryAcquireLocked(const std::shared_ptr<Object>& object, DWORD thread) {
   return abandoned ? WAIT_ABANDONED : WAIT_OBJECT_0;
 }
 
-BOOL Fail(DWORD error) {
-  SetLastError(error);
-  return FALSE;
-}
-
 BOOL SetEventState(HANDLE handle, bool signalled) {
   Table& t = Objects();
   {
     std::lock_guard guard(t.lock);
     const auto event = FindLocked(handle);
-    if (event == nullptr || event->kind != Kind::kEvent) return Fail(ERROR_INVALID_HANDLE);
+    if (event == nullptr || event->kind != Kind::kEvent) return detail::Fail(ERROR_INVALID_HANDLE, FALSE);
     event->signalled = signalled;
   }
   if (signalled) t.changed.notify_all();
@@ -135,8 +131,8 @@ BOOL ReleaseMutex(HANDLE handle) {
   {
     std::lock_guard guard(t.lock);
     const auto mutex = FindLocked(handle);
-    if (mutex == nullptr || mutex->kind != Kind::kMutex) return Fail(ERROR_INVALID_HANDLE);
-    if (mutex->owner != GetCurrentThreadId()) return Fail(ERROR_NOT_OWNER);
+    if (mutex == nullptr || mutex->kind != Kind::kMutex) return detail::Fail(ERROR_INVALID_HANDLE, FALSE);
+    if (mutex->owner != GetCurrentThreadId()) return detail::Fail(ERROR_NOT_OWNER, FALSE);
     if (--mutex->recursion > 0) return TRUE;
     mutex->owner = 0;
     auto& held = t_owned.held;
@@ -202,7 +198,7 @@ BOOL CloseHandle(HANDLE handle) {
   std::shared_ptr<Object> closing;  // released outside the lock
   std::lock_guard guard(t.lock);
   auto found = t.objects.find(reinterpret_cast<std::uintptr_t>(handle));
-  if (found == t.objects.end()) return Fail(ERROR_INVALID_HANDLE);
+  if (found == t.objects.end()) return detail::Fail(ERROR_INVALID_HANDLE, FALSE);
   closing = std::move(found->second);
   t.objects.erase(found);
   return TRUE;

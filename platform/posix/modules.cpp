@@ -16,18 +16,13 @@
 #include <mutex>
 #include <string>
 
+#include "platform/detail/fail.h"
 #include "platform/module.h"
 
 namespace plat {
 namespace {
 
 constexpr const char* kSystemDirectory = "/usr/lib";
-
-template <class T>
-T Fail(DWORD error, T answer) {
-  SetLastError(error);
-  return answer;
-}
 
 // '\' stands for '/', and a drive ("c:\...") for the root, so that a Windows absolute path
 // stays absolute instead of naming a folder "c:" below the current directory.
@@ -114,7 +109,7 @@ bool Exists(const std::string& path) {
 HMODULE GetModuleHandleA(const char* name) {
   if (name == nullptr) return Main().base;
   void* handle = dlopen(NativePath(name).c_str(), RTLD_LAZY | RTLD_NOLOAD);
-  if (handle == nullptr) return Fail<HMODULE>(ERROR_MOD_NOT_FOUND, nullptr);
+  if (handle == nullptr) return detail::Fail<HMODULE>(ERROR_MOD_NOT_FOUND, nullptr);
   const HMODULE base = BaseOf(handle);
   dlclose(handle);
   return base;
@@ -123,22 +118,22 @@ HMODULE GetModuleHandleA(const char* name) {
 HMODULE ModuleFromAddress(const void* address) {
   Dl_info info{};
   if (address == nullptr || dladdr(address, &info) == 0 || info.dli_fbase == nullptr) {
-    return Fail<HMODULE>(ERROR_MOD_NOT_FOUND, nullptr);
+    return detail::Fail<HMODULE>(ERROR_MOD_NOT_FOUND, nullptr);
   }
   return info.dli_fbase;
 }
 
 DWORD GetModuleFileNameA(HMODULE module, char* buffer, DWORD size) {
-  if (buffer == nullptr && size > 0) return Fail<DWORD>(ERROR_INVALID_PARAMETER, 0);
+  if (buffer == nullptr && size > 0) return detail::Fail<DWORD>(ERROR_INVALID_PARAMETER, 0);
   std::string path;
   if (module == nullptr || module == Main().base) {
     char link[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", link, sizeof link);
-    if (length <= 0) return Fail<DWORD>(ERROR_GEN_FAILURE, 0);
+    if (length <= 0) return detail::Fail<DWORD>(ERROR_GEN_FAILURE, 0);
     path.assign(link, static_cast<std::size_t>(length));
   } else {
     Dl_info info{};
-    if (!DescribeModule(module, &info) || info.dli_fname == nullptr) return Fail<DWORD>(ERROR_MOD_NOT_FOUND, 0);
+    if (!DescribeModule(module, &info) || info.dli_fname == nullptr) return detail::Fail<DWORD>(ERROR_MOD_NOT_FOUND, 0);
     path = info.dli_fname;
     if (path.empty() || path.front() != '/') {
       char* absolute = realpath(info.dli_fname, nullptr);
@@ -146,27 +141,27 @@ DWORD GetModuleFileNameA(HMODULE module, char* buffer, DWORD size) {
       std::free(absolute);
     }
   }
-  if (size == 0) return Fail<DWORD>(ERROR_INSUFFICIENT_BUFFER, 0);
+  if (size == 0) return detail::Fail<DWORD>(ERROR_INSUFFICIENT_BUFFER, 0);
   if (path.size() < size) {
     std::memcpy(buffer, path.c_str(), path.size() + 1);
     return static_cast<DWORD>(path.size());
   }
   std::memcpy(buffer, path.data(), size - 1);
   buffer[size - 1] = '\0';
-  return Fail<DWORD>(ERROR_INSUFFICIENT_BUFFER, size);
+  return detail::Fail<DWORD>(ERROR_INSUFFICIENT_BUFFER, size);
 }
 
 HMODULE LoadLibraryA(const char* path) {
-  if (path == nullptr) return Fail<HMODULE>(ERROR_INVALID_PARAMETER, nullptr);
+  if (path == nullptr) return detail::Fail<HMODULE>(ERROR_INVALID_PARAMETER, nullptr);
   const std::string native = NativePath(path);
   const bool by_path = native.find('/') != std::string::npos;
-  if (by_path && !Exists(native)) return Fail<HMODULE>(ERROR_MOD_NOT_FOUND, nullptr);
+  if (by_path && !Exists(native)) return detail::Fail<HMODULE>(ERROR_MOD_NOT_FOUND, nullptr);
   void* handle = dlopen(native.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) return Fail<HMODULE>(by_path ? ERROR_BAD_EXE_FORMAT : ERROR_MOD_NOT_FOUND, nullptr);
+  if (handle == nullptr) return detail::Fail<HMODULE>(by_path ? ERROR_BAD_EXE_FORMAT : ERROR_MOD_NOT_FOUND, nullptr);
   const HMODULE base = BaseOf(handle);
   if (base == nullptr) {
     dlclose(handle);
-    return Fail<HMODULE>(ERROR_BAD_EXE_FORMAT, nullptr);
+    return detail::Fail<HMODULE>(ERROR_BAD_EXE_FORMAT, nullptr);
   }
   Modules& table = Table();
   std::lock_guard guard(table.lock);
@@ -177,14 +172,14 @@ HMODULE LoadLibraryA(const char* path) {
 
 FARPROC GetProcAddress(HMODULE module, const char* name) {
   // A name below 0x10000 is an ordinal, which modules here do not have.
-  if ((reinterpret_cast<std::uintptr_t>(name) >> 16) == 0) return Fail<FARPROC>(ERROR_PROC_NOT_FOUND, nullptr);
+  if ((reinterpret_cast<std::uintptr_t>(name) >> 16) == 0) return detail::Fail<FARPROC>(ERROR_PROC_NOT_FOUND, nullptr);
   void* handle = HandleOf(module);
-  if (handle == nullptr) return Fail<FARPROC>(ERROR_INVALID_HANDLE, nullptr);
+  if (handle == nullptr) return detail::Fail<FARPROC>(ERROR_INVALID_HANDLE, nullptr);
   void* symbol = dlsym(handle, name);
   Dl_info info{};
   // dlsym also searches the modules this one uses; Windows answers only its own exports.
   if (symbol == nullptr || dladdr(symbol, &info) == 0 || info.dli_fbase != module) {
-    return Fail<FARPROC>(ERROR_PROC_NOT_FOUND, nullptr);
+    return detail::Fail<FARPROC>(ERROR_PROC_NOT_FOUND, nullptr);
   }
   return reinterpret_cast<FARPROC>(symbol);
 }
@@ -195,7 +190,7 @@ BOOL FreeLibrary(HMODULE module) {
     Modules& table = Table();
     std::lock_guard guard(table.lock);
     auto found = table.loaded.find(module);
-    if (found == table.loaded.end()) return Fail<BOOL>(ERROR_INVALID_HANDLE, FALSE);
+    if (found == table.loaded.end()) return detail::Fail<BOOL>(ERROR_INVALID_HANDLE, FALSE);
     handle = found->second.handle;
     if (--found->second.loads == 0) table.loaded.erase(found);
   }
@@ -206,14 +201,14 @@ BOOL FreeLibrary(HMODULE module) {
 DWORD GetSystemDirectoryA(char* buffer, UINT size) { return CopyOrAskForSize(kSystemDirectory, buffer, size); }
 
 DWORD GetFileAttributesA(const char* path) {
-  if (path == nullptr) return Fail<DWORD>(ERROR_INVALID_PARAMETER, INVALID_FILE_ATTRIBUTES);
+  if (path == nullptr) return detail::Fail<DWORD>(ERROR_INVALID_PARAMETER, INVALID_FILE_ATTRIBUTES);
   struct stat status{};
   if (stat(NativePath(path).c_str(), &status) != 0) {
     const DWORD error = errno == ENOENT    ? ERROR_FILE_NOT_FOUND
                         : errno == ENOTDIR ? ERROR_PATH_NOT_FOUND
                         : errno == EACCES  ? ERROR_ACCESS_DENIED
                                            : ERROR_INVALID_PARAMETER;
-    return Fail<DWORD>(error, INVALID_FILE_ATTRIBUTES);
+    return detail::Fail<DWORD>(error, INVALID_FILE_ATTRIBUTES);
   }
   if (S_ISDIR(status.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
   if (S_ISREG(status.st_mode)) return FILE_ATTRIBUTE_NORMAL;
@@ -222,7 +217,7 @@ DWORD GetFileAttributesA(const char* path) {
 
 DWORD GetCurrentDirectoryA(DWORD size, char* buffer) {
   char* directory = getcwd(nullptr, 0);
-  if (directory == nullptr) return Fail<DWORD>(ERROR_GEN_FAILURE, 0);
+  if (directory == nullptr) return detail::Fail<DWORD>(ERROR_GEN_FAILURE, 0);
   const std::string text(directory);
   std::free(directory);
   return CopyOrAskForSize(text, buffer, size);

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "platform/detail/allocation_failure.h"
+#include "platform/detail/fail.h"
 #include "platform/memory.h"
 #include "platform/windows/windows_api.h"
 
@@ -27,16 +28,10 @@ bool IsLive(HGLOBAL memory) {
   return h.live.count(memory) != 0;
 }
 
-template <class T>
-T Fail(DWORD error, T answer) {
-  ::SetLastError(error);
-  return answer;
-}
-
 }  // namespace
 
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
-  if (memory_test::detail::TakeFailure()) return Fail<HGLOBAL>(ERROR_NOT_ENOUGH_MEMORY, nullptr);
+  if (memory_test::detail::TakeFailure()) return detail::Fail<HGLOBAL>(ERROR_NOT_ENOUGH_MEMORY, nullptr);
   const HGLOBAL memory = ::GlobalAlloc(flags, bytes);
   if (memory != nullptr) {
     Handles& h = Made();
@@ -47,8 +42,8 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
 }
 
 HGLOBAL GlobalReAlloc(HGLOBAL memory, SIZE_T bytes, UINT flags) {
-  if (!IsLive(memory)) return Fail<HGLOBAL>(ERROR_INVALID_HANDLE, nullptr);
-  if (memory_test::detail::TakeFailure()) return Fail<HGLOBAL>(ERROR_NOT_ENOUGH_MEMORY, nullptr);
+  if (!IsLive(memory)) return detail::Fail<HGLOBAL>(ERROR_INVALID_HANDLE, nullptr);
+  if (memory_test::detail::TakeFailure()) return detail::Fail<HGLOBAL>(ERROR_NOT_ENOUGH_MEMORY, nullptr);
   const HGLOBAL moved = ::GlobalReAlloc(memory, bytes, flags);
   if (moved != nullptr && moved != memory) {
     Handles& h = Made();
@@ -60,18 +55,18 @@ HGLOBAL GlobalReAlloc(HGLOBAL memory, SIZE_T bytes, UINT flags) {
 }
 
 void* GlobalLock(HGLOBAL memory) {
-  if (!IsLive(memory)) return Fail<void*>(ERROR_INVALID_HANDLE, nullptr);
+  if (!IsLive(memory)) return detail::Fail<void*>(ERROR_INVALID_HANDLE, nullptr);
   return ::GlobalLock(memory);
 }
 
 BOOL GlobalUnlock(HGLOBAL memory) {
-  if (!IsLive(memory)) return Fail<BOOL>(ERROR_INVALID_HANDLE, FALSE);
+  if (!IsLive(memory)) return detail::Fail<BOOL>(ERROR_INVALID_HANDLE, FALSE);
   return ::GlobalUnlock(memory);
 }
 
 HGLOBAL GlobalFree(HGLOBAL memory) {
   if (memory == nullptr) return nullptr;
-  if (!IsLive(memory)) return Fail<HGLOBAL>(ERROR_INVALID_HANDLE, memory);
+  if (!IsLive(memory)) return detail::Fail<HGLOBAL>(ERROR_INVALID_HANDLE, memory);
   const HGLOBAL left = ::GlobalFree(memory);
   if (left == nullptr) {
     Handles& h = Made();
@@ -82,18 +77,18 @@ HGLOBAL GlobalFree(HGLOBAL memory) {
 }
 
 HGLOBAL GlobalHandle(const void* locked_address) {
-  if (locked_address == nullptr) return Fail<HGLOBAL>(ERROR_INVALID_HANDLE, nullptr);
+  if (locked_address == nullptr) return detail::Fail<HGLOBAL>(ERROR_INVALID_HANDLE, nullptr);
   const HGLOBAL memory = ::GlobalHandle(locked_address);
-  if (memory == nullptr || !IsLive(memory)) return Fail<HGLOBAL>(ERROR_INVALID_HANDLE, nullptr);
+  if (memory == nullptr || !IsLive(memory)) return detail::Fail<HGLOBAL>(ERROR_INVALID_HANDLE, nullptr);
   // The block must start at the address, as the boundary promises in both builds.
   void* const start = ::GlobalLock(memory);
   if (start != nullptr) ::GlobalUnlock(memory);
-  if (start != locked_address) return Fail<HGLOBAL>(ERROR_INVALID_HANDLE, nullptr);
+  if (start != locked_address) return detail::Fail<HGLOBAL>(ERROR_INVALID_HANDLE, nullptr);
   return memory;
 }
 
 SIZE_T GlobalSize(HGLOBAL memory) {
-  if (!IsLive(memory)) return Fail<SIZE_T>(ERROR_INVALID_HANDLE, 0);
+  if (!IsLive(memory)) return detail::Fail<SIZE_T>(ERROR_INVALID_HANDLE, 0);
   return ::GlobalSize(memory);
 }
 

@@ -1,18 +1,10 @@
 // Module handles, dynamic loading and file look-ups: the real calls, with null arguments
 // refused before they reach Windows.
+#include "platform/detail/fail.h"
 #include "platform/module.h"
 #include "platform/windows/windows_api.h"
 
 namespace plat {
-namespace {
-
-template <class T>
-T Fail(DWORD error, T answer) {
-  ::SetLastError(error);
-  return answer;
-}
-
-}  // namespace
 
 HMODULE GetModuleHandleA(const char* name) { return ::GetModuleHandleA(name); }
 
@@ -26,7 +18,7 @@ HMODULE ModuleFromAddress(const void* address) {
 }
 
 DWORD GetModuleFileNameA(HMODULE module, char* buffer, DWORD size) {
-  if (buffer == nullptr && size > 0) return Fail<DWORD>(ERROR_INVALID_PARAMETER, 0);
+  if (buffer == nullptr && size > 0) return detail::Fail<DWORD>(ERROR_INVALID_PARAMETER, 0);
   const DWORD length = ::GetModuleFileNameA(static_cast<::HMODULE>(module), buffer, size);
   // Older Windows (and wine) leave a cut path without its NUL.
   if (size > 0 && length == size) buffer[size - 1] = '\0';
@@ -34,24 +26,24 @@ DWORD GetModuleFileNameA(HMODULE module, char* buffer, DWORD size) {
 }
 
 HMODULE LoadLibraryA(const char* path) {
-  if (path == nullptr) return Fail<HMODULE>(ERROR_INVALID_PARAMETER, nullptr);
+  if (path == nullptr) return detail::Fail<HMODULE>(ERROR_INVALID_PARAMETER, nullptr);
   return ::LoadLibraryA(path);
 }
 
 FARPROC GetProcAddress(HMODULE module, const char* name) {
-  if (module == nullptr) return Fail<FARPROC>(ERROR_INVALID_HANDLE, nullptr);
+  if (module == nullptr) return detail::Fail<FARPROC>(ERROR_INVALID_HANDLE, nullptr);
   return reinterpret_cast<FARPROC>(::GetProcAddress(static_cast<::HMODULE>(module), name));
 }
 
 BOOL FreeLibrary(HMODULE module) {
-  if (module == nullptr) return Fail<BOOL>(ERROR_INVALID_HANDLE, FALSE);
+  if (module == nullptr) return detail::Fail<BOOL>(ERROR_INVALID_HANDLE, FALSE);
   return ::FreeLibrary(static_cast<::HMODULE>(module));
 }
 
 DWORD GetSystemDirectoryA(char* buffer, UINT size) { return ::GetSystemDirectoryA(buffer, size); }
 
 DWORD GetFileAttributesA(const char* path) {
-  if (path == nullptr) return Fail<DWORD>(ERROR_INVALID_PARAMETER, INVALID_FILE_ATTRIBUTES);
+  if (path == nullptr) return detail::Fail<DWORD>(ERROR_INVALID_PARAMETER, INVALID_FILE_ATTRIBUTES);
   return ::GetFileAttributesA(path);
 }
 
