@@ -8,23 +8,13 @@
 
 #include "streams/colour_tables.h"
 #include "streams/line_kernels.h"
+#include "tests/streams/bt601_model.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// BT.601 4:2:2 to RGB, written out in single precision apart from the kernels' tables.
-void ModelPixel(int y, int cb, int cr, std::uint8_t out[4]) {
-  const float l = (static_cast<float>(y) - 16.0f) * 1.164f;
-  const float r = l + static_cast<float>(cr - 128) * 1.596f;
-  const float g = (l - static_cast<float>(cr - 128) * 0.813f) - static_cast<float>(cb - 128) * 0.39f;
-  const float b = static_cast<float>(cb - 128) * 2.017f + l;
-  auto to8 = [](float v) { return static_cast<std::uint8_t>(v < 0.0f ? 0.0f : (v > 255.0f ? 255.0f : v)); };
-  out[0] = to8(b);
-  out[1] = to8(g);
-  out[2] = to8(r);
-  out[3] = 255;
-}
+using bt601_model::PixelBGRA;
 
 std::uint32_t V210Word(int a, int b, int c) {
   return static_cast<std::uint32_t>(a) | static_cast<std::uint32_t>(b) << 10 | static_cast<std::uint32_t>(c) << 20;
@@ -57,8 +47,8 @@ TEST(LineKernelsTest, PairKernelMatchesModelForAllInputs) {
       src[4 * i + 1] = static_cast<std::uint8_t>(y);
       src[4 * i + 2] = static_cast<std::uint8_t>(cr);
       src[4 * i + 3] = static_cast<std::uint8_t>(255 - y);
-      ModelPixel(y, cb, cr, &expect[8 * i]);
-      ModelPixel(255 - y, cb, cr, &expect[8 * i + 4]);
+      PixelBGRA(y, cb, cr, &expect[8 * i]);
+      PixelBGRA(255 - y, cb, cr, &expect[8 * i + 4]);
     }
     for (const LineKernelSet* set : sets) {
       if (set == nullptr) continue;
