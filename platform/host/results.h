@@ -37,6 +37,16 @@ inline constexpr std::array<ResultName, 10> kResultNames{{
     {errReportString, "errReportString"},
 }};
 
+constexpr bool ResultCodesAreUnique() {
+  for (std::size_t i = 0; i < kResultNames.size(); ++i) {
+    for (std::size_t j = i + 1; j < kResultNames.size(); ++j) {
+      if (kResultNames[i].code == kResultNames[j].code) return false;
+    }
+  }
+  return true;
+}
+static_assert(ResultCodesAreUnique());
+
 // The code's name, or null for a code the interface does not name.
 constexpr const char* ResultCodeName(OSErr code) {
   for (const ResultName& entry : kResultNames) {

@@ -115,3 +115,14 @@ TEST(DemandingHost, AdvanceStateRefusesDataRunningPastItsBuffer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ResultNames, NamedAndUnnamedCodes) {
+  EXPECT_EQ(host::DescribeResult(-36), "ioErr (-36)");
+  EXPECT_EQ(host::DescribeResult(-128), "userCanceledErr (-128)");
+  EXPECT_EQ(host::DescribeResult(-30900), "errPlugInHostInsufficient (-30900)");
+  EXPECT_EQ(host::DescribeResult(-5), "error (-5)");
+}
+
+}  // namespace
