@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -141,6 +142,13 @@ bool MatchesResourceId(const ResourceId& id, const char* query) {
     }
   }
   return true;
+}
+
+std::string QueryTextOf(const ResourceId& id) {
+  if (!id.is_ordinal) return AnsiFromUtf16(id.text);
+  char text[8];
+  std::snprintf(text, sizeof text, "#%u", static_cast<unsigned>(id.ordinal));
+  return text;
 }
 
 const ResourceEntry* FindResourceEntry(const std::vector<ResourceEntry>& entries, const char* name,

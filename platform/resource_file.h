@@ -43,6 +43,9 @@ bool ParseResFile(const void* bytes, std::size_t size, std::vector<ResourceEntry
 // text compared case-insensitively as Windows does.
 bool MatchesResourceId(const ResourceId& id, const char* query);
 
+// The FindResource argument that asks for `id`: "#123" for an ordinal, else the text in ANSI.
+std::string QueryTextOf(const ResourceId& id);
+
 // The first entry of the given type and name, or null.
 const ResourceEntry* FindResourceEntry(const std::vector<ResourceEntry>& entries, const char* name,
                                        const char* type);

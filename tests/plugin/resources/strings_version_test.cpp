@@ -1,6 +1,5 @@
 // The string table as LoadStringA gives it, the version block and the manifest.
 
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -209,22 +208,14 @@ TEST(Manifest, AsInvokerWithoutUiAccess) {
             std::string::npos);
 }
 
-// The FindResourceA argument that asks for `id`: "#123" or the text.
-std::string QueryText(const plat::res::ResourceId& id) {
-  if (!id.is_ordinal) return plat::res::AnsiFromUtf16(id.text);
-  char text[8];
-  std::snprintf(text, sizeof text, "#%u", static_cast<unsigned>(id.ordinal));
-  return text;
-}
-
 TEST(CompiledResources, AllEnglishUsAndTheSameBytesInTheImage) {
   plat::HMODULE self = plat::GetModuleHandleA(nullptr);
   ASSERT_EQ(CompiledEntries().size(), 9u);  // PIPL, AETE, 2 dialogs, 3 string blocks, version, manifest
   for (const plat::res::ResourceEntry& entry : CompiledEntries()) {
     EXPECT_EQ(entry.language, 1033);
     ASSERT_TRUE(entry.type.is_ordinal || entry.type.text == u"PIPL" || entry.type.text == u"AETE");
-    const std::string type = QueryText(entry.type);
-    const std::string name = QueryText(entry.name);
+    const std::string type = plat::res::QueryTextOf(entry.type);
+    const std::string name = plat::res::QueryTextOf(entry.name);
     SCOPED_TRACE(type);
     SCOPED_TRACE(name);
     plat::HRSRC found = plat::FindResourceA(self, name.c_str(), type.c_str());
