@@ -1,104 +1,118 @@
-// Resources on POSIX: the .res bytes each image registered, found by the module handle of
-// the image that contains them (the handle plat::ModuleFromAddress answers for them).
+// Resources on POSIX. An image (the executable or a loaded module) carries its compiled .res
+// file as the descriptor of an ELF note named "VYX"; the loader maps note segments with the
+// image, so the resources of any loaded image are found through its program headers, by the
+// module handle that plat::ModuleFromAddress answers for them, as Windows finds a module's
+// resource section.
+//
+// A resource handle is the address of the resource's data inside the image. Every call
+// parses the image's .res again (a few entries) and answers only handles it finds there.
 
-#include <mutex>
+#include <link.h>
+
+#include <cstring>
 #include <vector>
 
 #include "platform/module.h"
-#include "platform/posix/embedded_resources.h"
 #include "platform/resource_file.h"
 #include "platform/resources.h"
 
 namespace plat {
 namespace {
 
-struct Image {
-  const void* bytes = nullptr;
-  std::size_t size = 0;
-  bool located = false;
-  HMODULE module = nullptr;
-  std::vector<res::ResourceEntry> entries;  // empty when the file is malformed
+constexpr char kNoteName[4] = {'V', 'Y', 'X', '\0'};
+constexpr std::uint32_t kNoteType = 0x31534552;  // "RES1"
+
+struct Span {
+  const BYTE* bytes;
+  std::size_t size;
 };
 
-class Registry {
- public:
-  static Registry& Instance() {
-    static Registry registry;  // built on first use, so registration from static constructors works
-    return registry;
-  }
-
-  void Add(const void* bytes, std::size_t size) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Image image;
-    image.bytes = bytes;
-    image.size = size;
-    res::ParseResFile(bytes, size, image.entries);
-    images_.push_back(std::move(image));
-  }
-
-  void Remove(const void* bytes) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::erase_if(images_, [bytes](const Image& image) { return image.bytes == bytes; });
-  }
-
-  HRSRC Find(HMODULE module, const char* name, const char* type) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const Image* image = ImageOf(module);
-    return image == nullptr ? nullptr
-                            : const_cast<res::ResourceEntry*>(res::FindResourceEntry(image->entries, name, type));
-  }
-
-  // The entry behind a handle that FindResourceA gave for this module; null for any other value.
-  const res::ResourceEntry* Entry(HMODULE module, HRSRC resource) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const Image* image = ImageOf(module);
-    if (image == nullptr || resource == nullptr) return nullptr;
-    for (const res::ResourceEntry& entry : image->entries) {
-      if (&entry == resource) return &entry;
+int CollectNoteSegments(dl_phdr_info* info, std::size_t, void* data) {
+  auto* segments = static_cast<std::vector<Span>*>(data);
+  for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& header = info->dlpi_phdr[i];
+    if (header.p_type == PT_NOTE && header.p_memsz > 0) {
+      segments->push_back({reinterpret_cast<const BYTE*>(info->dlpi_addr + header.p_vaddr),
+                           static_cast<std::size_t>(header.p_memsz)});
     }
-    return nullptr;
   }
+  return 0;
+}
 
- private:
-  // The registered image whose bytes lie in `module` (null: the main program).
-  Image* ImageOf(HMODULE module) {
-    if (module == nullptr) module = GetModuleHandleA(nullptr);
-    if (module == nullptr) return nullptr;
-    for (Image& image : images_) {
-      if (!image.located) {
-        image.module = ModuleFromAddress(image.bytes);
-        image.located = image.module != nullptr;
-      }
-      if (image.located && image.module == module) return &image;
+std::uint32_t Native32(const BYTE* at) {
+  std::uint32_t value = 0;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
+
+std::size_t Align4(std::size_t value) { return (value + 3) & ~static_cast<std::size_t>(3); }
+
+// The descriptor of our note within a note segment, if there is one.
+bool FindResourceNote(const Span& segment, Span& note) {
+  std::size_t at = 0;
+  while (segment.size - at >= 12) {
+    const std::size_t name_size = Native32(segment.bytes + at);
+    const std::size_t descriptor_size = Native32(segment.bytes + at + 4);
+    const std::uint32_t type = Native32(segment.bytes + at + 8);
+    const std::size_t name_at = at + 12;
+    if (Align4(name_size) > segment.size - name_at) return false;
+    const std::size_t descriptor_at = name_at + Align4(name_size);
+    if (descriptor_size > segment.size - descriptor_at) return false;
+    if (type == kNoteType && name_size == sizeof kNoteName &&
+        std::memcmp(segment.bytes + name_at, kNoteName, sizeof kNoteName) == 0) {
+      note = {segment.bytes + descriptor_at, descriptor_size};
+      return true;
     }
-    return nullptr;
+    at = descriptor_at + Align4(descriptor_size);
+    if (at > segment.size) return false;
   }
+  return false;
+}
 
-  std::mutex mutex_;
-  std::vector<Image> images_;
-};
+// The resource entries of the image `module` stands for (null: the main program); empty
+// when it has none or they are malformed.
+std::vector<res::ResourceEntry> EntriesOf(HMODULE module) {
+  std::vector<res::ResourceEntry> entries;
+  if (module == nullptr) module = GetModuleHandleA(nullptr);
+  if (module == nullptr) return entries;
+  std::vector<Span> segments;
+  dl_iterate_phdr(CollectNoteSegments, &segments);
+  for (const Span& segment : segments) {
+    Span note{};
+    if (ModuleFromAddress(segment.bytes) == module && FindResourceNote(segment, note)) {
+      res::ParseResFile(note.bytes, note.size, entries);
+      break;
+    }
+  }
+  return entries;
+}
+
+const res::ResourceEntry* EntryOfHandle(const std::vector<res::ResourceEntry>& entries, HRSRC resource) {
+  if (resource == nullptr) return nullptr;
+  for (const res::ResourceEntry& entry : entries) {
+    if (entry.data == resource) return &entry;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
-void RegisterEmbeddedResources(const void* bytes, std::size_t size) {
-  if (bytes != nullptr) Registry::Instance().Add(bytes, size);
-}
-
-void UnregisterEmbeddedResources(const void* bytes) { Registry::Instance().Remove(bytes); }
-
 HRSRC FindResourceA(HMODULE module, const char* name, const char* type) {
-  HRSRC found = Registry::Instance().Find(module, name, type);
+  const std::vector<res::ResourceEntry> entries = EntriesOf(module);
+  const res::ResourceEntry* found = res::FindResourceEntry(entries, name, type);
   SetLastError(found != nullptr ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
-  return found;
+  return found == nullptr ? nullptr : const_cast<BYTE*>(found->data);
 }
 
 DWORD SizeofResource(HMODULE module, HRSRC resource) {
-  const res::ResourceEntry* entry = Registry::Instance().Entry(module, resource);
+  const std::vector<res::ResourceEntry> entries = EntriesOf(module);
+  const res::ResourceEntry* entry = EntryOfHandle(entries, resource);
   return entry == nullptr ? 0 : entry->size;
 }
 
 const void* LoadResourceBytes(HMODULE module, HRSRC resource) {
-  const res::ResourceEntry* entry = Registry::Instance().Entry(module, resource);
+  const std::vector<res::ResourceEntry> entries = EntriesOf(module);
+  const res::ResourceEntry* entry = EntryOfHandle(entries, resource);
   return entry == nullptr ? nullptr : entry->data;
 }
 
@@ -106,12 +120,11 @@ int LoadStringA(HINSTANCE module, UINT id, char* buffer, int size) {
   if (buffer == nullptr || size <= 0) return 0;
   buffer[0] = '\0';
   if (id > 0xFFFF) return 0;  // resource ids are 16-bit
-  HRSRC block = FindResourceA(module, MAKEINTRESOURCEA(res::StringBlockId(id)), RT_STRING);
-  const void* bytes = LoadResourceBytes(module, block);
+  const std::vector<res::ResourceEntry> entries = EntriesOf(module);
+  const res::ResourceEntry* block =
+      res::FindResourceEntry(entries, MAKEINTRESOURCEA(res::StringBlockId(id)), RT_STRING);
   std::u16string text;
-  if (bytes == nullptr ||
-      !res::StringFromBlock(static_cast<const BYTE*>(bytes), SizeofResource(module, block),
-                            id % res::kStringsPerBlock, text)) {
+  if (block == nullptr || !res::StringFromBlock(block->data, block->size, id % res::kStringsPerBlock, text)) {
     return 0;
   }
   return res::CopyAnsi(res::AnsiFromUtf16(text), buffer, size);

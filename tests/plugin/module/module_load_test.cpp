@@ -1,17 +1,14 @@
 // The built module loaded as a host loads it: its entry point by name (and by ordinal on
-// Windows), nothing else of it exported, and (on Windows) the resource section holding the
-// very bytes of the compiled .res file.
+// Windows), nothing else of it exported, and its resources, read from outside the module,
+// the very bytes of the compiled .res file.
 
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/module.h"
-#include "platform/resource_file.h"
 #include "platform/resources.h"
-#include "plugin/resources/compiled_resources.h"
+#include "tests/plugin/resources/image_resources.h"
 
 namespace {
 
@@ -36,26 +33,12 @@ TEST_F(LoadedModule, ExportsThePluginEntryOnly) {
   }
 }
 
-#if defined(_WIN32)
-TEST_F(LoadedModule, ResourceSectionHoldsTheCompiledResources) {
+TEST_F(LoadedModule, ResourcesAreTheCompiledResources) {
   ASSERT_NE(module_, nullptr);
-  std::vector<plat::res::ResourceEntry> entries;
-  ASSERT_TRUE(plat::res::ParseResFile(vyx::resources::kCompiledResources,
-                                      vyx::resources::kCompiledResourcesSize, entries));
-  for (const plat::res::ResourceEntry& entry : entries) {
-    const std::string name = plat::res::QueryTextOf(entry.name);
-    const std::string type = plat::res::QueryTextOf(entry.type);
-    SCOPED_TRACE(type);
-    SCOPED_TRACE(name);
-    plat::HRSRC found = plat::FindResourceA(module_, name.c_str(), type.c_str());
-    ASSERT_NE(found, nullptr);
-    ASSERT_EQ(plat::SizeofResource(module_, found), entry.size);
-    EXPECT_EQ(std::memcmp(plat::LoadResourceBytes(module_, found), entry.data, entry.size), 0);
-  }
+  vyx::test::ExpectImageHoldsCompiledResources(module_);
   char text[256];
   ASSERT_GT(plat::LoadStringA(module_, 16000, text, sizeof text), 0);
   EXPECT_EQ(std::strncmp(text, "VYX Capture\n", 12), 0);
 }
-#endif
 
 }  // namespace

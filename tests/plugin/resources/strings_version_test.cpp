@@ -9,6 +9,7 @@
 
 #include "platform/module.h"
 #include "platform/resources.h"
+#include "image_resources.h"
 #include "res_bytes.h"
 
 namespace vyx::test {
@@ -209,22 +210,12 @@ TEST(Manifest, AsInvokerWithoutUiAccess) {
 }
 
 TEST(CompiledResources, AllEnglishUsAndTheSameBytesInTheImage) {
-  plat::HMODULE self = plat::GetModuleHandleA(nullptr);
   ASSERT_EQ(CompiledEntries().size(), 9u);  // PIPL, AETE, 2 dialogs, 3 string blocks, version, manifest
   for (const plat::res::ResourceEntry& entry : CompiledEntries()) {
     EXPECT_EQ(entry.language, 1033);
-    ASSERT_TRUE(entry.type.is_ordinal || entry.type.text == u"PIPL" || entry.type.text == u"AETE");
-    const std::string type = plat::res::QueryTextOf(entry.type);
-    const std::string name = plat::res::QueryTextOf(entry.name);
-    SCOPED_TRACE(type);
-    SCOPED_TRACE(name);
-    plat::HRSRC found = plat::FindResourceA(self, name.c_str(), type.c_str());
-    ASSERT_NE(found, nullptr);
-    ASSERT_EQ(plat::SizeofResource(self, found), entry.size);
-    const void* bytes = plat::LoadResourceBytes(self, found);
-    ASSERT_NE(bytes, nullptr);
-    EXPECT_EQ(std::memcmp(bytes, entry.data, entry.size), 0);
+    EXPECT_TRUE(entry.type.is_ordinal || entry.type.text == u"PIPL" || entry.type.text == u"AETE");
   }
+  ExpectImageHoldsCompiledResources(plat::GetModuleHandleA(nullptr));
 }
 
 }  // namespace
