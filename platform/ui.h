@@ -64,6 +64,16 @@ struct Entry {
   std::string text;  // the text passed (message box text, item text, dialog template name)
   long long value = 0;  // the type flags, item id or result the call carried
 };
+// What each call records (call: value, text):
+//   MessageBoxA: type flags, text (then MessageBoxCaption: type flags, caption, if one is given)
+//   DialogBoxParamA: init value, template name ("#16000" for an id); then the dialog's calls;
+//     DialogMessage: message, "wParam,lParam" for each scripted step delivered;
+//     DialogResult: the answer of DialogBoxParamA (-1 when the template or procedure is missing)
+//   EndDialog: result;  SetDlgItemTextA / GetDlgItemTextA: item id, the text set / read
+//   GetDlgItem: item id, "window N" or "none";  GetParent: window, "window N" or "none"
+//   GetDesktopWindow: 0, "window 1";  GetClientRect / GetWindowRect: window, "l,t,r,b"
+//   ClientToScreen: window, "x,y";  GetWindowLongA: window, "index:0xVALUE"
+//   GetSystemMetrics: index, the answer;  SetWindowPos: window, "x,y,cx,cy,flags"
 
 std::vector<Entry> Entries();
 void Clear();
