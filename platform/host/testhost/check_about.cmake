@@ -11,7 +11,7 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "vyx-acquire --about exited with ${status}:\n${errors}")
 endif()
 # The lines the module's text fixes; the two notice lines between are the maker's own.
-set(expected "^VYX Capture\n\nVersion CS6 Release \n[^\n]+\n[^\n]+\n\nA Capture plug-in module for VYX Merva.\\.\n$")
+set(expected "^VYX Capture\n\nVersion CS6 Release \n[^\n]+\n[^\n]+\n\nA Capture plug-in module for VYX Merva®\\.\n$")
 if(NOT output MATCHES "${expected}")
   message(FATAL_ERROR "vyx-acquire --about printed:\n${output}\n${errors}")
 endif()

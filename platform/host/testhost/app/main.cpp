@@ -113,6 +113,32 @@ std::string Unescape(const std::string& text) {
   return out;
 }
 
+// The module's texts are in the ANSI code page (Windows-1252); terminals and files read UTF-8.
+std::string AnsiToUtf8(const std::string& text) {
+  // 0x80 to 0x9F of Windows-1252; 0 where the code page leaves the byte undefined.
+  static constexpr char16_t kHigh[32] = {
+      0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+  std::string out;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    char16_t unit = byte;
+    if (byte >= 0x80 && byte < 0xA0) unit = kHigh[byte - 0x80] != 0 ? kHigh[byte - 0x80] : u'?';
+    if (unit < 0x80) {
+      out += static_cast<char>(unit);
+    } else if (unit < 0x800) {
+      out += static_cast<char>(0xC0 | (unit >> 6));
+      out += static_cast<char>(0x80 | (unit & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (unit >> 12));
+      out += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (unit & 0x3F));
+    }
+  }
+  return out;
+}
+
 // The text the module set into the About box's text item, as its journal recorded it.
 bool AboutTextFromJournal(const std::string& path, std::string* text) {
   std::ifstream journal(path, std::ios::binary);
@@ -203,7 +229,7 @@ int main(int argc, char** argv) {
     if (options.about) {
       std::string text;
       if (AboutTextFromJournal(journal, &text)) {
-        std::printf("%s\n", text.c_str());
+        std::printf("%s\n", AnsiToUtf8(text).c_str());
       } else {
         std::fprintf(stderr, "vyx-acquire: the module recorded no About text (journal %s)\n", journal.c_str());
         status = kExitHostError;
