@@ -365,6 +365,25 @@ void ConvertFrame_YV12_BGRA(DynlibIpp* accelerator, void* destination, std::int3
        source_stride, width, height);
 }
 
+void ConvertFrame_v210_RGBA(DynlibIpp*, void* destination, std::int32_t destination_stride, const void* source,
+                            std::int32_t source_stride, std::int32_t width, std::int32_t height) {
+  RowsThrough422(ConvertLine_v210_2vuy, ConvertLine_2vuy_RGBA, destination, destination_stride, source,
+                 source_stride, width, height);
+}
+
+void ConvertFrame_2vuy_RGBA(DynlibIpp*, void* destination, std::int32_t destination_stride, const void* source,
+                            std::int32_t source_stride, std::int32_t width, std::int32_t height) {
+  Rows(ConvertLine_2vuy_RGBA, destination, destination_stride, source, source_stride, width, height);
+}
+
+FrameConverter FusedWithShuffle(FrameConverter first, const std::int32_t map[4], std::int32_t kind) {
+  const bool swap_rb = kind == 5 && map[0] == 2 && map[1] == 1 && map[2] == 0 && map[3] == 3;
+  if (!swap_rb) return nullptr;
+  if (first == ConvertFrame_v210_BGRA) return ConvertFrame_v210_RGBA;
+  if (first == ConvertFrame_2vuy_BGRA) return ConvertFrame_2vuy_RGBA;
+  return nullptr;
+}
+
 std::int32_t RequiredAcceleratorEntry(FrameConverter converter) {
   if (converter == ConvertFrame_YV12_2vuy || converter == ConvertFrame_YV12_BGRA) {
     return kIppYCrCb420ToCbYCr422_8u_P3C2R;

@@ -81,11 +81,20 @@ VYX_FRAME_CONVERTER(ConvertFrame_YV12_BGRA);
 VYX_FRAME_CONVERTER(ConvertFrame_Swap16);
 VYX_FRAME_CONVERTER(ConvertFrame_Swap32);
 
+// Not in the converter table: one-pass forms of a 4:2:2-to-BGRA converter followed by the
+// BGRA-to-RGBA shuffle, with the bytes of the two steps run without an accelerator.
+VYX_FRAME_CONVERTER(ConvertFrame_v210_RGBA);
+VYX_FRAME_CONVERTER(ConvertFrame_2vuy_RGBA);
+
 #undef VYX_FRAME_CONVERTER
 
 // The accelerator entry point without which `converter` writes nothing; -1 for a converter
 // that always has its own path.
 std::int32_t RequiredAcceleratorEntry(FrameConverter converter);
+
+// The one-pass converter giving the bytes of `first` (run without an accelerator) followed by
+// the shuffle of `kind` and `map`; null when there is none.
+FrameConverter FusedWithShuffle(FrameConverter first, const std::int32_t map[4], std::int32_t kind);
 
 // True when `converter`, run without an accelerator, converts each row on its own, so that a
 // block may be converted as several blocks of fewer rows with the same bytes.

@@ -45,20 +45,21 @@ u8* Bytes(void* p) { return static_cast<u8*>(p); }
 // Number of 8-bit values in a 4:2:2 row of `width` pixels.
 std::int64_t Values422(std::int32_t width) { return width > 0 ? 2 * std::int64_t{width} : 0; }
 
-// One BT.601 pixel from the float tables.
+// One BT.601 pixel from the float tables, as B, G, R, 255 (or R, G, B, 255 with kRGBA).
+template <bool kRGBA = false>
 void StoreBt601Pixel(u8* d, const ColourTables& t, u8 y, u8 cb, u8 cr) {
   const float l = t.bt601_luma[y];
   const float r = l + t.bt601_cr_to_r[cr];
   const float g = (l - t.bt601_cr_to_g[cr]) - t.bt601_cb_to_g[cb];
   const float b = t.bt601_cb_to_b[cb] + l;
-  d[0] = static_cast<u8>(ClampTruncate(b, 0.0f, 255.0f));
+  d[kRGBA ? 2 : 0] = static_cast<u8>(ClampTruncate(b, 0.0f, 255.0f));
   d[1] = static_cast<u8>(ClampTruncate(g, 0.0f, 255.0f));
-  d[2] = static_cast<u8>(ClampTruncate(r, 0.0f, 255.0f));
+  d[kRGBA ? 0 : 2] = static_cast<u8>(ClampTruncate(r, 0.0f, 255.0f));
   d[3] = 255;
 }
 
-// 4:2:2 pairs to BGRA; `cb_at`, `y0_at`, `cr_at`, `y1_at` are the byte positions in a pair.
-template <int kCb, int kY0, int kCr, int kY1>
+// 4:2:2 pairs to BGRA (RGBA with kRGBA); kCb, kY0, kCr, kY1 are the byte positions in a pair.
+template <int kCb, int kY0, int kCr, int kY1, bool kRGBA = false>
 void Pairs422ToBGRA(void* destination, const void* source, std::int32_t width) {
   if (width <= 0) return;
   const ColourTables& t = GetColourTables();
@@ -66,13 +67,13 @@ void Pairs422ToBGRA(void* destination, const void* source, std::int32_t width) {
   u8* d = Bytes(destination);
   const std::int32_t pairs = width / 2;
   for (std::int32_t k = 0; k < pairs; ++k, s += 4, d += 8) {
-    StoreBt601Pixel(d, t, s[kY0], s[kCb], s[kCr]);
-    StoreBt601Pixel(d + 4, t, s[kY1], s[kCb], s[kCr]);
+    StoreBt601Pixel<kRGBA>(d, t, s[kY0], s[kCb], s[kCr]);
+    StoreBt601Pixel<kRGBA>(d + 4, t, s[kY1], s[kCb], s[kCr]);
   }
   if (width % 2 != 0) {
     // The lone last pixel: its chroma byte (Cb) and its luma, with neutral Cr.
     constexpr int kChroma = kCb < kY0 ? 0 : 1;
-    StoreBt601Pixel(d, t, s[1 - kChroma], s[kChroma], 128);
+    StoreBt601Pixel<kRGBA>(d, t, s[1 - kChroma], s[kChroma], 128);
   }
 }
 
@@ -177,6 +178,7 @@ void ConvertYCbCrPairToBGRA(u8* destination, u8 y0, u8 cb, u8 y1, u8 cr) {
 
 void ConvertLine_2vuy_BGRA(void* d, const void* s, std::int32_t w) { ActiveLineKernels().pair_2vuy_BGRA(d, s, w); }
 void ConvertLine_YUY2_BGRA(void* d, const void* s, std::int32_t w) { ActiveLineKernels().pair_YUY2_BGRA(d, s, w); }
+void ConvertLine_2vuy_RGBA(void* d, const void* s, std::int32_t w) { ActiveLineKernels().pair_2vuy_RGBA(d, s, w); }
 void ConvertLine_BGRA_2vuy601(void* d, const void* s, std::int32_t w) { BGRATo2vuy(kBt601Matrix, d, s, w); }
 void ConvertLine_BGRA_2vuy709(void* d, const void* s, std::int32_t w) { BGRATo2vuy(kBt709Matrix, d, s, w); }
 void ConvertLine_v210_2vuy(void* d, const void* s, std::int32_t w) { ActiveLineKernels().v210_2vuy(d, s, w); }
@@ -343,8 +345,13 @@ void ConvertLine_YUY2_yuv2(void* d, const void* s, std::int32_t w) {
 }
 
 const LineKernelSet& ScalarLineKernels() {
-  static const LineKernelSet set = {"scalar", ScalarV210_2vuy, ScalarV210_YUY2, Pairs422ToBGRA<0, 1, 2, 3>,
-                                    Pairs422ToBGRA<1, 0, 3, 2>, ScalarShuffle4};
+  static const LineKernelSet set = {"scalar",
+                                    ScalarV210_2vuy,
+                                    ScalarV210_YUY2,
+                                    Pairs422ToBGRA<0, 1, 2, 3>,
+                                    Pairs422ToBGRA<1, 0, 3, 2>,
+                                    Pairs422ToBGRA<0, 1, 2, 3, true>,
+                                    ScalarShuffle4};
   return set;
 }
 

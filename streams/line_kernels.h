@@ -25,6 +25,9 @@ void ConvertYCbCrPairToBGRA(std::uint8_t* destination, std::uint8_t y0, std::uin
 
 void ConvertLine_2vuy_BGRA(void* destination, const void* source, std::int32_t width);
 void ConvertLine_YUY2_BGRA(void* destination, const void* source, std::int32_t width);
+// ConvertLine_2vuy_BGRA with R and B exchanged: the bytes of that kernel followed by the
+// BGRA to RGBA shuffle, in one pass.
+void ConvertLine_2vuy_RGBA(void* destination, const void* source, std::int32_t width);
 void ConvertLine_BGRA_2vuy601(void* destination, const void* source, std::int32_t width);
 void ConvertLine_BGRA_2vuy709(void* destination, const void* source, std::int32_t width);
 void ConvertLine_v210_2vuy(void* destination, const void* source, std::int32_t width);
@@ -66,6 +69,7 @@ struct LineKernelSet {
   LineKernel v210_YUY2;
   LineKernel pair_2vuy_BGRA;
   LineKernel pair_YUY2_BGRA;
+  LineKernel pair_2vuy_RGBA;  // as pair_2vuy_BGRA with R and B exchanged
   void (*shuffle4)(void* destination, const void* source, std::int32_t width, const std::int32_t map[4]);
 };
 

@@ -53,19 +53,36 @@ __m256 Luma(__m256i y) {
 __m256 Chroma(__m256i c, float k) {
   return _mm256_mul_ps(_mm256_sub_ps(_mm256_cvtepi32_ps(c), _mm256_set1_ps(128.0f)), _mm256_set1_ps(k));
 }
-__m256i To8(__m256 v) {
-  return _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(255.0f)));
-}
-__m256i Pixels(__m256 l, __m256 cr_r, __m256 cr_g, __m256 cb_g, __m256 cb_b) {
-  const __m256i r = To8(_mm256_add_ps(l, cr_r));
-  const __m256i g = To8(_mm256_sub_ps(_mm256_sub_ps(l, cr_g), cb_g));
-  const __m256i b = To8(_mm256_add_ps(cb_b, l));
-  return _mm256_or_si256(_mm256_or_si256(b, _mm256_slli_epi32(g, 8)),
-                         _mm256_or_si256(_mm256_slli_epi32(r, 16), _mm256_set1_epi32(static_cast<int>(0xFF000000u))));
+
+// As in the SSE2 form: truncation, then saturation to 0 to 255 by the packs, equals clamping
+// the float first.
+__m256i Channel16(__m256 even, __m256 odd) {
+  return _mm256_packs_epi32(_mm256_cvttps_epi32(even), _mm256_cvttps_epi32(odd));
 }
 
-template <int kCb, int kY0, int kCr, int kY1>
-void PairsToBGRA(void* destination, const void* source, std::int32_t width) {
+// Sixteen pixels (eight pairs; four per 128-bit lane) as B, G, R, 255 or, with kRGBA, as
+// R, G, B, 255.
+template <bool kRGBA>
+void StorePixels(std::uint8_t* d, __m256 l0, __m256 l1, __m256 cr_r, __m256 cr_g, __m256 cb_g, __m256 cb_b) {
+  const __m256i r = Channel16(_mm256_add_ps(l0, cr_r), _mm256_add_ps(l1, cr_r));
+  const __m256i g =
+      Channel16(_mm256_sub_ps(_mm256_sub_ps(l0, cr_g), cb_g), _mm256_sub_ps(_mm256_sub_ps(l1, cr_g), cb_g));
+  const __m256i b = Channel16(_mm256_add_ps(cb_b, l0), _mm256_add_ps(cb_b, l1));
+  const __m256i alpha = _mm256_set1_epi16(255);
+  const __m256i first_third = kRGBA ? _mm256_packus_epi16(r, b) : _mm256_packus_epi16(b, r);
+  const __m256i g_a = _mm256_packus_epi16(g, alpha);
+  const __m256i lo = _mm256_unpacklo_epi8(first_third, g_a);
+  const __m256i hi = _mm256_unpackhi_epi8(first_third, g_a);
+  const __m256i even = _mm256_unpacklo_epi16(lo, hi);
+  const __m256i odd = _mm256_unpackhi_epi16(lo, hi);
+  const __m256i p0 = _mm256_unpacklo_epi32(even, odd);  // pixels 0-3 | 8-11
+  const __m256i p1 = _mm256_unpackhi_epi32(even, odd);  // pixels 4-7 | 12-15
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_permute2x128_si256(p0, p1, 0x20));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), _mm256_permute2x128_si256(p0, p1, 0x31));
+}
+
+template <int kCb, int kY0, int kCr, int kY1, bool kRGBA>
+void PairsToPixels(void* destination, const void* source, std::int32_t width) {
   if (width <= 0) return;
   const u8* s = static_cast<const u8*>(source);
   u8* d = static_cast<u8*>(destination);
@@ -78,16 +95,11 @@ void PairsToBGRA(void* destination, const void* source, std::int32_t width) {
     const __m256i y0 = _mm256_and_si256(_mm256_srli_epi32(w, 8 * kY0), mask);
     const __m256i cr = _mm256_and_si256(_mm256_srli_epi32(w, 8 * kCr), mask);
     const __m256i y1 = _mm256_and_si256(_mm256_srli_epi32(w, 8 * kY1), mask);
-    const __m256 cr_r = Chroma(cr, 1.596f), cr_g = Chroma(cr, 0.813f);
-    const __m256 cb_g = Chroma(cb, 0.39f), cb_b = Chroma(cb, 2.017f);
-    const __m256i even = Pixels(Luma(y0), cr_r, cr_g, cb_g, cb_b);
-    const __m256i odd = Pixels(Luma(y1), cr_r, cr_g, cb_g, cb_b);
-    const __m256i lo = _mm256_unpacklo_epi32(even, odd);
-    const __m256i hi = _mm256_unpackhi_epi32(even, odd);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 8 * k), _mm256_permute2x128_si256(lo, hi, 0x20));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 8 * k + 32), _mm256_permute2x128_si256(lo, hi, 0x31));
+    StorePixels<kRGBA>(d + 8 * k, Luma(y0), Luma(y1), Chroma(cr, 1.596f), Chroma(cr, 0.813f), Chroma(cb, 0.39f),
+                       Chroma(cb, 2.017f));
   }
-  const LineKernel tail = kCb == 0 ? ScalarLineKernels().pair_2vuy_BGRA : ScalarLineKernels().pair_YUY2_BGRA;
+  const LineKernelSet& scalar = ScalarLineKernels();
+  const LineKernel tail = kRGBA ? scalar.pair_2vuy_RGBA : (kCb == 0 ? scalar.pair_2vuy_BGRA : scalar.pair_YUY2_BGRA);
   tail(d + 8 * k, s + 4 * k, static_cast<std::int32_t>(width - 2 * k));
 }
 
@@ -110,5 +122,10 @@ void Shuffle4(void* destination, const void* source, std::int32_t width, const s
 
 }  // namespace
 
-const LineKernelSet kAvx2LineKernels = {"avx2", V210To422<false>, V210To422<true>, PairsToBGRA<0, 1, 2, 3>,
-                                        PairsToBGRA<1, 0, 3, 2>, Shuffle4};
+const LineKernelSet kAvx2LineKernels = {"avx2",
+                                        V210To422<false>,
+                                        V210To422<true>,
+                                        PairsToPixels<0, 1, 2, 3, false>,
+                                        PairsToPixels<1, 0, 3, 2, false>,
+                                        PairsToPixels<0, 1, 2, 3, true>,
+                                        Shuffle4};

@@ -62,21 +62,34 @@ __m128 Luma(__m128i y) { return _mm_mul_ps(_mm_sub_ps(_mm_cvtepi32_ps(y), _mm_se
 __m128 Chroma(__m128i c, float k) {
   return _mm_mul_ps(_mm_sub_ps(_mm_cvtepi32_ps(c), _mm_set1_ps(128.0f)), _mm_set1_ps(k));
 }
-__m128i To8(__m128 v) {
-  return _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(255.0f)));
-}
-// Four BGRA pixels from luma and the shared chroma terms.
-__m128i Pixels(__m128 l, __m128 cr_r, __m128 cr_g, __m128 cb_g, __m128 cb_b) {
-  const __m128i r = To8(_mm_add_ps(l, cr_r));
-  const __m128i g = To8(_mm_sub_ps(_mm_sub_ps(l, cr_g), cb_g));
-  const __m128i b = To8(_mm_add_ps(cb_b, l));
-  return _mm_or_si128(_mm_or_si128(b, _mm_slli_epi32(g, 8)),
-                      _mm_or_si128(_mm_slli_epi32(r, 16), _mm_set1_epi32(static_cast<int>(0xFF000000u))));
+
+// One channel of the even and of the odd pixels as 16-bit values: truncated, then saturated
+// to 0 to 255 by the packs below, which equals clamping the float to 0 to 255 first (every
+// value lies well within the 16-bit range).
+__m128i Channel16(__m128 even, __m128 odd) { return _mm_packs_epi32(_mm_cvttps_epi32(even), _mm_cvttps_epi32(odd)); }
+
+// Eight pixels (four pairs) from luma and shared chroma, stored as B, G, R, 255 or, with
+// kRGBA, as R, G, B, 255.
+template <bool kRGBA>
+void StorePixels(std::uint8_t* d, __m128 l0, __m128 l1, __m128 cr_r, __m128 cr_g, __m128 cb_g, __m128 cb_b) {
+  const __m128i r = Channel16(_mm_add_ps(l0, cr_r), _mm_add_ps(l1, cr_r));
+  const __m128i g = Channel16(_mm_sub_ps(_mm_sub_ps(l0, cr_g), cb_g), _mm_sub_ps(_mm_sub_ps(l1, cr_g), cb_g));
+  const __m128i b = Channel16(_mm_add_ps(cb_b, l0), _mm_add_ps(cb_b, l1));
+  const __m128i alpha = _mm_set1_epi16(255);
+  // Bytes: first channel of pixels 0 2 4 6 1 3 5 7, then the third; G, then alpha.
+  const __m128i first_third = kRGBA ? _mm_packus_epi16(r, b) : _mm_packus_epi16(b, r);
+  const __m128i g_a = _mm_packus_epi16(g, alpha);
+  const __m128i lo = _mm_unpacklo_epi8(first_third, g_a);  // first, G of pixels 0 2 4 6 1 3 5 7
+  const __m128i hi = _mm_unpackhi_epi8(first_third, g_a);  // third, alpha
+  const __m128i even = _mm_unpacklo_epi16(lo, hi);         // pixels 0 2 4 6
+  const __m128i odd = _mm_unpackhi_epi16(lo, hi);          // pixels 1 3 5 7
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi32(even, odd));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), _mm_unpackhi_epi32(even, odd));
 }
 
 // kCb, kY0, kCr, kY1: byte positions within a pair.
-template <int kCb, int kY0, int kCr, int kY1>
-void PairsToBGRA(void* destination, const void* source, std::int32_t width) {
+template <int kCb, int kY0, int kCr, int kY1, bool kRGBA>
+void PairsToPixels(void* destination, const void* source, std::int32_t width) {
   if (width <= 0) return;
   const u8* s = static_cast<const u8*>(source);
   u8* d = static_cast<u8*>(destination);
@@ -89,14 +102,11 @@ void PairsToBGRA(void* destination, const void* source, std::int32_t width) {
     const __m128i y0 = _mm_and_si128(_mm_srli_epi32(w, 8 * kY0), mask);
     const __m128i cr = _mm_and_si128(_mm_srli_epi32(w, 8 * kCr), mask);
     const __m128i y1 = _mm_and_si128(_mm_srli_epi32(w, 8 * kY1), mask);
-    const __m128 cr_r = Chroma(cr, 1.596f), cr_g = Chroma(cr, 0.813f);
-    const __m128 cb_g = Chroma(cb, 0.39f), cb_b = Chroma(cb, 2.017f);
-    const __m128i even = Pixels(Luma(y0), cr_r, cr_g, cb_g, cb_b);
-    const __m128i odd = Pixels(Luma(y1), cr_r, cr_g, cb_g, cb_b);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8 * k), _mm_unpacklo_epi32(even, odd));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8 * k + 16), _mm_unpackhi_epi32(even, odd));
+    StorePixels<kRGBA>(d + 8 * k, Luma(y0), Luma(y1), Chroma(cr, 1.596f), Chroma(cr, 0.813f), Chroma(cb, 0.39f),
+                       Chroma(cb, 2.017f));
   }
-  const LineKernel tail = kCb == 0 ? ScalarLineKernels().pair_2vuy_BGRA : ScalarLineKernels().pair_YUY2_BGRA;
+  const LineKernelSet& scalar = ScalarLineKernels();
+  const LineKernel tail = kRGBA ? scalar.pair_2vuy_RGBA : (kCb == 0 ? scalar.pair_2vuy_BGRA : scalar.pair_YUY2_BGRA);
   tail(d + 8 * k, s + 4 * k, static_cast<std::int32_t>(width - 2 * k));
 }
 
@@ -125,5 +135,10 @@ void Shuffle4(void* destination, const void* source, std::int32_t width, const s
 
 }  // namespace
 
-const LineKernelSet kSse2LineKernels = {"sse2", V210To422<false>, V210To422<true>, PairsToBGRA<0, 1, 2, 3>,
-                                        PairsToBGRA<1, 0, 3, 2>, Shuffle4};
+const LineKernelSet kSse2LineKernels = {"sse2",
+                                        V210To422<false>,
+                                        V210To422<true>,
+                                        PairsToPixels<0, 1, 2, 3, false>,
+                                        PairsToPixels<1, 0, 3, 2, false>,
+                                        PairsToPixels<0, 1, 2, 3, true>,
+                                        Shuffle4};

@@ -230,7 +230,11 @@ std::int32_t StreamsImageConv::Convert(StreamsBase* source, StreamsBase* destina
     dst->SetParam(P::CaptureTime, Param(src, P::CaptureTime));
     dst->SetParam(P::DropFrame, Param(src, P::DropFrame) != 0 ? 1 : 0);
     const std::int64_t needed = out_row_bytes * h;
-    dst->SetParam(P::DataSize, needed);
+    try {
+      dst->SetParam(P::DataSize, needed);
+    } catch (const std::bad_alloc&) {
+      return StreamsStatus::SizeLimit;
+    }
     // A size the image refused leaves its old buffer: convert only into one that holds
     // every row.
     if (Param(dst, P::DataSize) < needed) return StreamsStatus::SizeLimit;
@@ -269,6 +273,14 @@ std::int32_t StreamsImageConv::ConvertPixels(void* destination, std::int32_t des
       const std::int64_t size = stride * std::max(height, 0);
       if (size == 0 || stride > INT32_MAX) continue;
       const auto s = static_cast<std::int32_t>(stride);
+      // 4:2:2 to RGBA through BGRA in one pass, unless the accelerator takes the first step.
+      const FrameConverter fused =
+          first.frame != nullptr && second.shuffle != nullptr ? FusedWithShuffle(first.frame, second.map, second.kind)
+                                                              : nullptr;
+      if (fused != nullptr && (accelerator == nullptr || accelerator->GetFunction(kIppCbYCr422ToBGR_8u_C2C4R) == nullptr)) {
+        fused(nullptr, destination, destination_stride, source, source_stride, width, height);
+        return StreamsStatus::Ok;
+      }
       // Without the accelerator, and with steps that convert row by row, the intermediate is
       // a strip of rows that stays in cache; otherwise the whole image.
       const bool strips = accelerator == nullptr && RowLocal(first) && RowLocal(second);

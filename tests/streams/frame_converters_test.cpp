@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 #include "streams/dynlib_ipp.h"
@@ -151,6 +152,32 @@ TEST(FrameConvertersTest, SwapsAndTwoLegConvertersMatchTheirLegs) {
     ConvertFrame_BGRA_yuv2(nullptr, yuv2.data(), 14, bgra.data(), 28, width, height);
     ConvertFrame_2vuy_yuv2(nullptr, yuv2_legs.data(), 14, temp.data(), 14, width, height);
     EXPECT_EQ(yuv2, yuv2_legs) << height;
+  }
+}
+
+// The one-pass RGBA converters give the bytes of their two steps, for odd widths too.
+TEST(FrameConvertersTest, FusedRGBAEqualsBGRAThenShuffle) {
+  const std::int32_t map[4] = {2, 1, 0, 3};
+  EXPECT_EQ(FusedWithShuffle(ConvertFrame_v210_BGRA, map, 5), ConvertFrame_v210_RGBA);
+  EXPECT_EQ(FusedWithShuffle(ConvertFrame_2vuy_BGRA, map, 5), ConvertFrame_2vuy_RGBA);
+  EXPECT_EQ(FusedWithShuffle(ConvertFrame_v210_BGRA, map, 2), nullptr);
+  const std::int32_t other[4] = {3, 2, 1, 0};
+  EXPECT_EQ(FusedWithShuffle(ConvertFrame_v210_BGRA, other, 5), nullptr);
+  for (std::int32_t width : {1, 6, 7, 33, 1280, 1921}) {
+    const std::int32_t height = 3;
+    const std::int32_t v210_stride = static_cast<std::int32_t>(V210LineBytes(width)) + 4;
+    const std::int32_t rgba_stride = 4 * width;
+    const Bytes v210 = Pattern(static_cast<std::size_t>(v210_stride) * height, width);
+    const Bytes uyvy = Pattern(2 * static_cast<std::size_t>(width) * height, width + 1);
+    for (auto [fused, first, src, stride] :
+         {std::tuple{&ConvertFrame_v210_RGBA, &ConvertFrame_v210_BGRA, &v210, v210_stride},
+          std::tuple{&ConvertFrame_2vuy_RGBA, &ConvertFrame_2vuy_BGRA, &uyvy, 2 * width}}) {
+      Bytes bgra(static_cast<std::size_t>(rgba_stride) * height), expect(bgra.size()), got(bgra.size());
+      first(nullptr, bgra.data(), rgba_stride, src->data(), stride, width, height);
+      ConvertFrame_RGB8Shuffle(nullptr, expect.data(), rgba_stride, bgra.data(), rgba_stride, width, height, 255, map, 5);
+      fused(nullptr, got.data(), rgba_stride, src->data(), stride, width, height);
+      EXPECT_EQ(got, expect) << width;
+    }
   }
 }
 

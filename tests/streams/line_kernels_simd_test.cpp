@@ -35,6 +35,7 @@ const Kernel kKernels[] = {
     {"v210_YUY2", [](const LineKernelSet& s) { return s.v210_YUY2; }, V210Bytes, Two},
     {"2vuy_BGRA", [](const LineKernelSet& s) { return s.pair_2vuy_BGRA; }, Two, Four},
     {"YUY2_BGRA", [](const LineKernelSet& s) { return s.pair_YUY2_BGRA; }, Two, Four},
+    {"2vuy_RGBA", [](const LineKernelSet& s) { return s.pair_2vuy_RGBA; }, Two, Four},
 };
 
 // Runs `run` into a guarded destination and returns its bytes; fails when a guard changed.
