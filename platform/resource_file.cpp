@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/resources.h"
@@ -127,11 +126,11 @@ bool MatchesResourceId(const ResourceId& id, const char* query) {
     return id.is_ordinal && id.ordinal == static_cast<WORD>(reinterpret_cast<std::uintptr_t>(query));
   }
   if (query[0] == '#') {
-    // "#123" stands for the integer resource 123.
-    char* end = nullptr;
-    const unsigned long value = std::strtoul(query + 1, &end, 10);
-    return query[1] != '\0' && *end == '\0' && value <= 0xFFFF && id.is_ordinal &&
-           id.ordinal == value;
+    // "#123" stands for the integer resource 123: decimal digits only.
+    unsigned long value = 0;
+    const char* digit = query + 1;
+    for (; *digit >= '0' && *digit <= '9' && value <= 0xFFFF; ++digit) value = value * 10 + (*digit - '0');
+    return digit != query + 1 && *digit == '\0' && value <= 0xFFFF && id.is_ordinal && id.ordinal == value;
   }
   if (id.is_ordinal) return false;
   const std::size_t length = std::strlen(query);

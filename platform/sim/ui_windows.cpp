@@ -196,6 +196,9 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
 INT_PTR DialogBoxParamA(HINSTANCE module, const char* template_name, HWND owner, DLGPROC procedure,
                         LPARAM init_param) {
   sim::JournalAppend("DialogBoxParamA", init_param, sim::TemplateNameText(template_name));
+  // This dialog's script, taken even when it fails to open, and before its procedure runs,
+  // so that no other dialog gets these steps.
+  const std::vector<ui_journal::Step> script = sim::TakeDialogScript();
   HRSRC resource = template_name == nullptr ? nullptr : FindResourceA(module, template_name, RT_DIALOG);
   const void* bytes = LoadResourceBytes(module, resource);
   sim::DialogTemplate layout;
@@ -229,7 +232,7 @@ INT_PTR DialogBoxParamA(HINSTANCE module, const char* template_name, HWND owner,
     return dialog == nullptr || dialog->ended;
   };
   procedure(dialog_handle, WM_INITDIALOG, focus, init_param);
-  for (const ui_journal::Step& step : sim::TakeDialogScript()) {
+  for (const ui_journal::Step& step : script) {
     if (ended()) break;
     sim::JournalAppend("DialogMessage", step.message,
                        sim::Format("%lld,%lld", static_cast<long long>(step.wparam), step.lparam));

@@ -135,7 +135,12 @@ TEST_F(RecordingUi, ScriptRunningOutEndsWithCancelAndIsUsedOnce) {
 }
 
 TEST_F(RecordingUi, MissingTemplateOrProcedureFails) {
+  ui_journal::SetDialogScript({{WM_COMMAND, 2, 0}});
   EXPECT_EQ(DialogBoxParamA(GetModuleHandleA(nullptr), "NOSUCHDIALOG", nullptr, TestProcedure, 0), -1);
+  // The failed dialog's script is not left for the next one.
+  seen = Seen{};
+  EXPECT_EQ(DialogBoxParamA(GetModuleHandleA(nullptr), "UIPARAM", nullptr, TestProcedure, 0), IDCANCEL);
+  EXPECT_EQ(seen.messages, (std::vector<UINT>{WM_INITDIALOG}));
   EXPECT_EQ(DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(16000), nullptr, nullptr, 0), -1);
   EXPECT_EQ(DialogBoxParamA(GetModuleHandleA(nullptr), nullptr, nullptr, TestProcedure, 0), -1);
   const Entry* result = Last("DialogResult");

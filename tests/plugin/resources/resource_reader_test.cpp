@@ -107,6 +107,9 @@ TEST(ResourceReader, NamesMatchAsWindowsDoes) {
       {&ordinal, "#16000x", false},
       {&ordinal, "#", false},
       {&ordinal, "#99999", false},
+      {&ordinal, "#81536", false},  // 16000 + 65536
+      {&ordinal, "# 16000", false},
+      {&ordinal, "#-16000", false},
       {&ordinal, "16000", false},
       {&text, "UIPARAM", true},
       {&text, "uiParam", true},
