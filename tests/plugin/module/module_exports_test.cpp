@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "def_file.h"
+
 #if defined(VYX_PRODUCT_MODULE_PATH)  // the Windows build, which has the DLL files
 
 namespace {
@@ -105,7 +107,12 @@ class PeFile {
 };
 
 TEST(ModuleExports, ByNameAndOrdinalAsTheDefFileSays) {
-  const std::map<std::string, std::uint32_t> expected = {{"PluginMain", 1}};
+  const std::map<std::string, std::uint32_t> expected = vyx::test::DefFileExports(VYX_MODULE_DEF_PATH);
+  ASSERT_EQ(expected.count("PluginMain"), 1u);
+  EXPECT_EQ(expected.at("PluginMain"), 1u);
+  if (expected.count("UIProc") != 0) {
+    EXPECT_EQ(expected.at("UIProc"), 2u);
+  }
   for (const char* path : {VYX_PRODUCT_MODULE_PATH, VYX_TEST_MODULE_PATH}) {
     SCOPED_TRACE(path);
     const PeFile file(path);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "def_file.h"
 #include "platform/module.h"
 #include "platform/resources.h"
 #include "tests/plugin/resources/image_resources.h"
@@ -23,11 +24,17 @@ class LoadedModule : public ::testing::Test {
 
 TEST_F(LoadedModule, ExportsThePluginEntryOnly) {
   ASSERT_NE(module_, nullptr) << VYX_TEST_MODULE_PATH;
-  plat::FARPROC entry = plat::GetProcAddress(module_, "PluginMain");
-  EXPECT_NE(entry, nullptr);
+  for (const auto& [name, ordinal] : vyx::test::DefFileExports(VYX_MODULE_DEF_PATH)) {
+    plat::FARPROC entry = plat::GetProcAddress(module_, name.c_str());
+    EXPECT_NE(entry, nullptr) << name;
 #if defined(_WIN32)
-  EXPECT_EQ(plat::GetProcAddress(module_, plat::MAKEINTRESOURCEA(1)), entry);
+    EXPECT_EQ(plat::GetProcAddress(module_, plat::MAKEINTRESOURCEA(static_cast<plat::WORD>(ordinal))), entry)
+        << name;
+#else
+    (void)ordinal;  // a Linux module has names only
 #endif
+  }
+  EXPECT_NE(plat::GetProcAddress(module_, "PluginMain"), nullptr);
   for (const char* hidden : {"DllMain", "_ZN4plat11LoadStringAEPvjPci", "vyx_loader_notification"}) {
     EXPECT_EQ(plat::GetProcAddress(module_, hidden), nullptr) << hidden;
   }
