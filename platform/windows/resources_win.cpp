@@ -23,6 +23,7 @@ const void* LoadResourceBytes(HMODULE module, HRSRC resource) {
 
 int LoadStringA(HINSTANCE module, UINT id, char* buffer, int size) {
   if (buffer == nullptr || size <= 0) return 0;
+  buffer[0] = '\0';  // an absent string leaves an empty text, as on POSIX
   return ::LoadStringA(static_cast<::HINSTANCE>(module), id, buffer, size);
 }
 

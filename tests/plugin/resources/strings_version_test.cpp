@@ -77,6 +77,7 @@ TEST(StringTable, AbsentStringsLoadAsNothing) {
   for (const plat::UINT id : {0u, 16001u, 16003u, 16995u, 5u, 0xFFFFu}) {
     char buffer[8] = "garbage";
     EXPECT_EQ(plat::LoadStringA(plat::GetModuleHandleA(nullptr), id, buffer, sizeof buffer), 0) << id;
+    EXPECT_EQ(buffer[0], '\0') << id;
   }
 }
 
