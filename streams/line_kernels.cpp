@@ -109,7 +109,15 @@ void V210To422(void* destination, const void* source, std::int32_t width, bool s
   const u8* s = Bytes(source);
   u8* d = Bytes(destination);
   const int flip = swap ? 1 : 0;
-  for (std::int64_t f = 0; f < n; ++f) d[f ^ flip] = V210Value(s, f);
+  std::int64_t f = 0;
+  // Whole words: three values each.
+  for (; f + 3 <= n; f += 3) {
+    const u32 w = LoadLE32(s + 4 * (f / 3));
+    d[f ^ flip] = static_cast<u8>(w >> 2);
+    d[(f + 1) ^ flip] = static_cast<u8>(w >> 12);
+    d[(f + 2) ^ flip] = static_cast<u8>(w >> 22);
+  }
+  for (; f < n; ++f) d[f ^ flip] = V210Value(s, f);
 }
 
 void To422V210(void* destination, const void* source, std::int32_t width, bool swap) {

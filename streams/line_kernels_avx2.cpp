@@ -43,7 +43,8 @@ void V210To422(void* destination, const void* source, std::int32_t width) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 12 * g),
                         V210Groups<kSwap>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 16 * g))));
   }
-  const LineKernel tail = kSwap ? ScalarLineKernels().v210_YUY2 : ScalarLineKernels().v210_2vuy;
+  // The last groups through the SSE2 form, which stores no more than the row holds.
+  const LineKernel tail = kSwap ? kSse2LineKernels.v210_YUY2 : kSse2LineKernels.v210_2vuy;
   tail(d + 12 * g, s + 16 * g, static_cast<std::int32_t>(width - 6 * g));
 }
 

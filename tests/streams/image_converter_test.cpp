@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <cstring>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "streams/colour_tables.h"
+#include "streams/streams_data_buffer.h"
 #include "streams/line_kernels.h"
 #include "streams/streams_data_video_image.h"
 #include "streams/streams_image_conv.h"
@@ -83,6 +85,19 @@ void ExpectedRGBA(std::int64_t x, std::int64_t y, std::int32_t width, std::uint8
   out[2] = bgra[0];
   out[3] = bgra[3];
 }
+
+// A log sink keeping the text of every byte buffer written to it.
+class LogSink : public StreamsLib {
+ public:
+  std::int32_t Write(StreamsBase* data) override {
+    const StreamsDataBuffer* buffer = StreamsCast<StreamsDataBuffer>(data);
+    if (buffer == nullptr) return StreamsLib::Write(data);
+    lines.emplace_back(reinterpret_cast<const char*>(buffer->Record().data),
+                       static_cast<std::size_t>(buffer->Record().size));
+    return StreamsStatus::Ok;
+  }
+  std::vector<std::string> lines;
+};
 
 }  // namespace
 
@@ -291,4 +306,32 @@ TEST(ImageConverterTest, AcceleratorServesTheLiveRoad) {
   EXPECT_EQ(Bytes(Pixels(dst), Pixels(dst) + 96), Bytes(Pixels(expect), Pixels(expect) + 96));
   EXPECT_EQ(conv.Close(), StreamsStatus::Ok);
   EXPECT_EQ(conv.Accelerator(), nullptr);
+}
+
+TEST(ImageConverterTest, PerformanceLogNamesBothFormats) {
+  StreamsImageConv conv;
+  conv.SetUseAccelerator(false);
+  LogSink sink;
+  conv.SetLink(&sink, 0);
+  StreamsDataVideoImage src, dst;
+  MakeV210(src, 6, 1);
+  dst.SetParam(P::Fourcc, F("RGBA"));
+  ASSERT_EQ(conv.Convert(&src, &dst), StreamsStatus::Ok);
+  EXPECT_TRUE(sink.lines.empty());
+  conv.SetPerformanceLogging(true);
+  ASSERT_EQ(conv.Convert(&src, &dst), StreamsStatus::Ok);
+  ASSERT_EQ(sink.lines.size(), 1u);
+  EXPECT_NE(sink.lines[0].find("Do Performance:[src: v210] [tgt: RGBA] "), std::string::npos) << sink.lines[0];
+  EXPECT_NE(sink.lines[0].find("[StreamsDataVideoImage]"), std::string::npos) << sink.lines[0];
+  // A code of 32 or less is written as its number.
+  StreamsDataVideoImage rgb;
+  rgb.SetParam(P::Fourcc, 24);
+  rgb.SetParam(P::Width, 2);
+  rgb.SetParam(P::Height, 1);
+  rgb.SetParam(P::RowBytes, 6);
+  rgb.SetParam(P::DataSize, 6);
+  ASSERT_EQ(conv.Convert(&rgb, &dst), StreamsStatus::Ok);
+  ASSERT_EQ(sink.lines.size(), 2u);
+  EXPECT_NE(sink.lines[1].find("[src: 24] [tgt: RGBA] "), std::string::npos) << sink.lines[1];
+  conv.ClearLink(0);
 }
