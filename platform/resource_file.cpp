@@ -177,6 +177,34 @@ bool StringFromBlock(const BYTE* block, std::size_t size, UINT index, std::u16st
   }
 }
 
+bool FindNoteDescriptor(const BYTE* segment, std::size_t size, const char (&name)[4], DWORD type,
+                        const BYTE*& descriptor, std::size_t& descriptor_size) {
+  if (segment == nullptr) return false;
+  auto native32 = [segment](std::size_t at) {
+    DWORD value = 0;
+    std::memcpy(&value, segment + at, sizeof value);
+    return value;
+  };
+  std::size_t at = 0;
+  while (size - at >= 12) {
+    const std::size_t name_size = native32(at);
+    const std::size_t this_descriptor_size = native32(at + 4);
+    const DWORD this_type = native32(at + 8);
+    const std::size_t name_at = at + 12;
+    if (AlignDword(name_size) > size - name_at) return false;
+    const std::size_t descriptor_at = name_at + AlignDword(name_size);
+    if (this_descriptor_size > size - descriptor_at) return false;
+    if (this_type == type && name_size == sizeof name && std::memcmp(segment + name_at, name, sizeof name) == 0) {
+      descriptor = segment + descriptor_at;
+      descriptor_size = this_descriptor_size;
+      return true;
+    }
+    if (AlignDword(this_descriptor_size) > size - descriptor_at) return false;
+    at = descriptor_at + AlignDword(this_descriptor_size);
+  }
+  return false;
+}
+
 char AnsiFromWide(char32_t c) {
   if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
   for (std::size_t i = 0; i < kAnsiHigh.size(); ++i) {

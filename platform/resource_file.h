@@ -57,6 +57,13 @@ inline WORD StringBlockId(UINT string_id) { return static_cast<WORD>(string_id /
 // The UTF-16 units of string `index` (0 to 15) of a block; false when the block is too short.
 bool StringFromBlock(const BYTE* block, std::size_t size, UINT index, std::u16string& text);
 
+// An ELF note segment (notes of a name size, a descriptor size, a type, the name and the
+// descriptor, each padded to 4 bytes, sizes in the host's byte order): the descriptor of the
+// first note with this name (NUL included, 4 bytes) and type. False when there is none or the
+// notes before it are malformed.
+bool FindNoteDescriptor(const BYTE* segment, std::size_t size, const char (&name)[4], DWORD type,
+                        const BYTE*& descriptor, std::size_t& descriptor_size);
+
 // UTF-16 to Windows-1252; a character the code page lacks becomes '?'.
 char AnsiFromWide(char32_t c);
 std::string AnsiFromUtf16(std::u16string_view text);

@@ -9,7 +9,6 @@
 
 #include <link.h>
 
-#include <cstring>
 #include <vector>
 
 #include "platform/module.h"
@@ -39,36 +38,6 @@ int CollectNoteSegments(dl_phdr_info* info, std::size_t, void* data) {
   return 0;
 }
 
-std::uint32_t Native32(const BYTE* at) {
-  std::uint32_t value = 0;
-  std::memcpy(&value, at, sizeof value);
-  return value;
-}
-
-std::size_t Align4(std::size_t value) { return (value + 3) & ~static_cast<std::size_t>(3); }
-
-// The descriptor of our note within a note segment, if there is one.
-bool FindResourceNote(const Span& segment, Span& note) {
-  std::size_t at = 0;
-  while (segment.size - at >= 12) {
-    const std::size_t name_size = Native32(segment.bytes + at);
-    const std::size_t descriptor_size = Native32(segment.bytes + at + 4);
-    const std::uint32_t type = Native32(segment.bytes + at + 8);
-    const std::size_t name_at = at + 12;
-    if (Align4(name_size) > segment.size - name_at) return false;
-    const std::size_t descriptor_at = name_at + Align4(name_size);
-    if (descriptor_size > segment.size - descriptor_at) return false;
-    if (type == kNoteType && name_size == sizeof kNoteName &&
-        std::memcmp(segment.bytes + name_at, kNoteName, sizeof kNoteName) == 0) {
-      note = {segment.bytes + descriptor_at, descriptor_size};
-      return true;
-    }
-    at = descriptor_at + Align4(descriptor_size);
-    if (at > segment.size) return false;
-  }
-  return false;
-}
-
 // The resource entries of the image `module` stands for (null: the main program); empty
 // when it has none or they are malformed.
 std::vector<res::ResourceEntry> EntriesOf(HMODULE module) {
@@ -78,9 +47,11 @@ std::vector<res::ResourceEntry> EntriesOf(HMODULE module) {
   std::vector<Span> segments;
   dl_iterate_phdr(CollectNoteSegments, &segments);
   for (const Span& segment : segments) {
-    Span note{};
-    if (ModuleFromAddress(segment.bytes) == module && FindResourceNote(segment, note)) {
-      res::ParseResFile(note.bytes, note.size, entries);
+    const BYTE* note = nullptr;
+    std::size_t note_size = 0;
+    if (ModuleFromAddress(segment.bytes) == module &&
+        res::FindNoteDescriptor(segment.bytes, segment.size, kNoteName, kNoteType, note, note_size)) {
+      res::ParseResFile(note, note_size, entries);
       break;
     }
   }

@@ -1,6 +1,7 @@
 // The platform's reader of compiled resources with malformed input, names and code pages.
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -140,6 +141,50 @@ TEST(ResourceReader, StringBlocksAreBoundsChecked) {
   EXPECT_FALSE(plat::res::StringFromBlock(block.data(), block.size(), 16, text));
   EXPECT_EQ(plat::res::StringBlockId(16000), 1001);
   EXPECT_EQ(plat::res::StringBlockId(15), 1);
+}
+
+// An ELF note: sizes and type in the host's byte order, name and descriptor padded to 4.
+void AppendNote(std::vector<std::uint8_t>& segment, const std::string& name, std::uint32_t type,
+                const std::string& descriptor) {
+  auto append32 = [&segment](std::uint32_t value) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&value);
+    segment.insert(segment.end(), bytes, bytes + 4);
+  };
+  append32(static_cast<std::uint32_t>(name.size()));
+  append32(static_cast<std::uint32_t>(descriptor.size()));
+  append32(type);
+  for (const std::string* part : {&name, &descriptor}) {
+    segment.insert(segment.end(), part->begin(), part->end());
+    while (segment.size() % 4 != 0) segment.push_back(0);
+  }
+}
+
+TEST(ResourceReader, NoteDescriptorFoundPastOtherNotesAndBoundsChecked) {
+  constexpr char kName[4] = {'V', 'Y', 'X', '\0'};
+  constexpr std::uint32_t kType = 0x31534552;
+  std::vector<std::uint8_t> segment;
+  AppendNote(segment, std::string("GNU\0", 4), 3, std::string(20, 'b'));  // a build id
+  AppendNote(segment, std::string("VYX\0", 4), 7, "other type");
+  AppendNote(segment, std::string("VYX\0", 4), kType, "abcde");
+  const plat::BYTE* descriptor = nullptr;
+  std::size_t size = 0;
+  ASSERT_TRUE(plat::res::FindNoteDescriptor(segment.data(), segment.size(), kName, kType, descriptor, size));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(descriptor), size), "abcde");
+
+  for (std::size_t length = 0; length < segment.size(); ++length) {
+    const std::vector<std::uint8_t> part(segment.begin(), segment.begin() + static_cast<std::ptrdiff_t>(length));
+    const bool found = plat::res::FindNoteDescriptor(part.data(), part.size(), kName, kType, descriptor, size);
+    // Found only once the whole descriptor is inside (its padding may be cut off).
+    EXPECT_EQ(found, length >= segment.size() - 3) << length;
+  }
+  std::vector<std::uint8_t> huge_name = segment;
+  huge_name[0] = 0xF0;  // the first note's name runs past the segment
+  EXPECT_FALSE(plat::res::FindNoteDescriptor(huge_name.data(), huge_name.size(), kName, kType, descriptor, size));
+  std::vector<std::uint8_t> huge_descriptor = segment;
+  huge_descriptor[7] = 0x7F;  // the first note's descriptor runs past the segment
+  EXPECT_FALSE(
+      plat::res::FindNoteDescriptor(huge_descriptor.data(), huge_descriptor.size(), kName, kType, descriptor, size));
+  EXPECT_FALSE(plat::res::FindNoteDescriptor(nullptr, 64, kName, kType, descriptor, size));
 }
 
 TEST(ResourceReader, AnsiCodePage) {
