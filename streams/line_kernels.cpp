@@ -370,8 +370,15 @@ const LineKernelSet* Avx2LineKernels() {
   return __builtin_cpu_supports("avx2") ? &kAvx2LineKernels : nullptr;
 }
 
+const LineKernelSet* Avx512LineKernels() {
+  const bool ok = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+                  __builtin_cpu_supports("avx512bw");
+  return ok ? &kAvx512LineKernels : nullptr;
+}
+
 const LineKernelSet& ActiveLineKernels() {
   static const LineKernelSet* const active = [] {
+    if (const LineKernelSet* k = Avx512LineKernels()) return k;
     if (const LineKernelSet* k = Avx2LineKernels()) return k;
     if (const LineKernelSet* k = Sse2LineKernels()) return k;
     return &ScalarLineKernels();

@@ -77,5 +77,7 @@ const LineKernelSet& ScalarLineKernels();
 // Null when the build or the processor lacks the instruction set.
 const LineKernelSet* Sse2LineKernels();
 const LineKernelSet* Avx2LineKernels();
+// AVX-512 (F and BW) pair kernels, the other kernels as AVX2.
+const LineKernelSet* Avx512LineKernels();
 // The fastest set the processor runs, chosen once.
 const LineKernelSet& ActiveLineKernels();

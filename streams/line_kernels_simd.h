@@ -6,3 +6,4 @@
 
 extern const LineKernelSet kSse2LineKernels;
 extern const LineKernelSet kAvx2LineKernels;
+extern const LineKernelSet kAvx512LineKernels;

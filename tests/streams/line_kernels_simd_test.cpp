@@ -52,7 +52,7 @@ Bytes Guarded(std::size_t bytes, Run run) {
 
 std::vector<const LineKernelSet*> VectorSets() {
   std::vector<const LineKernelSet*> sets;
-  for (const LineKernelSet* s : {Sse2LineKernels(), Avx2LineKernels()}) {
+  for (const LineKernelSet* s : {Sse2LineKernels(), Avx2LineKernels(), Avx512LineKernels()}) {
     if (s != nullptr) sets.push_back(s);
   }
   return sets;
@@ -99,7 +99,9 @@ TEST(LineKernelsSimdTest, VectorShuffleMatchesScalar) {
 }
 
 TEST(LineKernelsSimdTest, ActiveSetIsTheFastestAvailable) {
-  const LineKernelSet* best = Avx2LineKernels() ? Avx2LineKernels() : Sse2LineKernels();
+  const LineKernelSet* best = Avx512LineKernels()  ? Avx512LineKernels()
+                              : Avx2LineKernels() ? Avx2LineKernels()
+                                                  : Sse2LineKernels();
   ASSERT_NE(best, nullptr);
   EXPECT_EQ(&ActiveLineKernels(), best);
 }

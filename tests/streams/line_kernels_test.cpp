@@ -38,7 +38,8 @@ Bytes Raw(const std::vector<T>& v) {
 // Every (Cb, Y, Cr) through the pair kernel of every kernel set, against the model; the
 // second pixel of each pair carries 255 - Y.
 TEST(LineKernelsTest, PairKernelMatchesModelForAllInputs) {
-  std::vector<const LineKernelSet*> sets = {&ScalarLineKernels(), Sse2LineKernels(), Avx2LineKernels()};
+  std::vector<const LineKernelSet*> sets = {&ScalarLineKernels(), Sse2LineKernels(), Avx2LineKernels(),
+                                            Avx512LineKernels()};
   Bytes src(65536 * 4), expect(65536 * 8), dst(65536 * 8);
   for (int cb = 0; cb < 256; ++cb) {
     for (int i = 0; i < 65536; ++i) {
