@@ -16,13 +16,15 @@ void SubstitutePlaceholders(unsigned char* text, const unsigned char* arg0, cons
       // text[i - 1] is the caret: before it, the argument, then what followed the digit.
       PString result;
       PStringClear(result);
+      const unsigned char* arg = args[c - '0'];
       PStringAppend(result, text, 1, i - 2);
-      PStringAppendPString(args[c - '0'], result);
+      PStringAppendPString(arg, result);
       PStringAppend(result, text, i + 1, text[0] - i);
       PStringClear(text);
       PStringAppendPString(result, text);
-      // Go on from the second character of the inserted text.
-      i = i - 1;
+      // Go on from the second character of the inserted text; after an empty argument,
+      // from the character that followed the digit, so that a placeholder there is filled.
+      i = (arg != nullptr && arg[0] > 0) ? i - 1 : i - 2;
       armed = false;
       continue;
     }

@@ -62,6 +62,22 @@ TEST(SubstitutePlaceholders, NullOrEmptyArgumentsRemoveThePair) {
   EXPECT_EQ(Text(text.s), "[][][]");
 }
 
+TEST(SubstitutePlaceholders, APlaceholderRightAfterAnEmptyOneIsStillFilled) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"^0^1", "one"},
+      {"[^0^2]", "[two]"},
+      {"^0^0^1.", "one."},
+  };
+  for (const Case& c : cases) {
+    P text(c.text);
+    SubstitutePlaceholders(text.s, P("").s, P("one").s, P("two").s);
+    EXPECT_EQ(Text(text.s), c.expected) << c.text;
+  }
+}
+
 TEST(SubstitutePlaceholders, TheResultStaysWithin254Characters) {
   const std::string long_arg(200, 'a');
   P text("^1 and ^2 and more");
