@@ -96,7 +96,9 @@ void FallbackHandleSetSize(host::Handle handle, std::int32_t size) {
     return;
   }
   plat::HGLOBAL memory = plat::GlobalHandle(DataAddress(handle));
-  if (memory == nullptr || size < 0) {
+  // A moveable block of 0 bytes has no address for the master block to hold: refused, as a
+  // new handle of 0 bytes is, so that the handle keeps its block.
+  if (memory == nullptr || size <= 0) {
     gFallbackHandleError = memory == nullptr ? host::memWZErr : host::memFullErr;
     return;
   }

@@ -68,6 +68,22 @@ TEST_F(FallbackHandleTest, FailedResizeLosesNothing) {
   FallbackHandleDispose(handle);
 }
 
+TEST_F(FallbackHandleTest, ResizeToZeroIsRefusedAndLosesNothing) {
+  // A moveable block of 0 bytes has no address for the master block to hold.
+  host::Handle handle = FallbackHandleNew(16);
+  char* block = FallbackHandleLock(handle);
+  std::memcpy(block, "still here", 11);
+  FallbackHandleSetSize(handle, 0);
+  EXPECT_EQ(FallbackHandleLastError(), -108);
+  EXPECT_EQ(FallbackHandleLock(handle), block);
+  EXPECT_STREQ(block, "still here");
+  EXPECT_EQ(FallbackHandleGetSize(handle), 16);
+  FallbackHandleSetSize(handle, 32);
+  EXPECT_EQ(FallbackHandleLastError(), 0);
+  EXPECT_EQ(FallbackHandleGetSize(handle), 32);
+  FallbackHandleDispose(handle);  // the fixture checks that no block is left
+}
+
 TEST_F(FallbackHandleTest, FailedAllocationsLeaveNoBlockBehind) {
   plat::memory_test::FailNextAllocations(1);
   EXPECT_EQ(FallbackHandleNew(10), nullptr);  // the master block fails
