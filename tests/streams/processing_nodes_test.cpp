@@ -161,6 +161,53 @@ TEST(ProcessingNodesTest, LinkOperationsHoldTheLockWithoutTimeLimit) {
   EXPECT_EQ(lock->depth, 0);
 }
 
+// The bodies run while the lock is held: when a link operation releases it, its change is
+// already in the table, and the search has looked at the targets. (A guard that unlocked
+// before the body would leave the table unchanged at the release.)
+TEST(ProcessingNodesTest, LinkBodiesRunWhileTheLockIsHeld) {
+  // At each outermost release, reads link 1 (the mutex is recursive for its owner).
+  class PeekingLock : public RecordingLock {
+   public:
+    std::int32_t Unlock() override {
+      if (node != nullptr && depth == 1) {
+        node = nullptr;  // no peek from inside the peek
+        StreamsLib* const peeked = owner->GetLink(1);
+        node = owner;
+        seen.push_back(peeked);
+      }
+      return RecordingLock::Unlock();
+    }
+    StreamsLib* owner = nullptr;
+    StreamsLib* node = nullptr;
+    std::vector<StreamsLib*> seen;
+  };
+  // A target that notes whether the searching node's lock is held while it is examined.
+  class Target : public StreamsLib {
+   public:
+    bool NameContains(const char* text) const override {
+      held.push_back(lock != nullptr && lock->depth > 0);
+      return StreamsLib::NameContains(text);
+    }
+    const RecordingLock* lock = nullptr;
+    mutable std::vector<bool> held;
+  };
+
+  auto owned = std::make_unique<PeekingLock>();
+  PeekingLock* lock = owned.get();
+  LockedNode node(std::move(owned));
+  lock->owner = lock->node = &node;
+  Target target;
+  target.lock = lock;
+
+  ASSERT_EQ(node.SetLink(&target, 1), kOk);
+  ASSERT_EQ(node.ClearLink(1), kOk);
+  ASSERT_EQ(node.SetLink(&target, 1), kOk);
+  EXPECT_EQ(lock->seen, (std::vector<StreamsLib*>{&target, nullptr, &target}));
+  EXPECT_EQ(node.FindLink("Lib"), &target);
+  EXPECT_EQ(target.held, std::vector<bool>{true});
+  EXPECT_EQ(lock->depth, 0);
+}
+
 TEST(ProcessingNodesTest, LockHeldByAnotherThreadTimesOutAtOnce) {
   StreamsLib node;
   std::promise<void> locked;
