@@ -219,3 +219,44 @@ TEST(LutTest, ThreeRange) {
   EXPECT_NEAR(doubled.Channel(2)[300], 600.0f, 0.01f);
   EXPECT_EQ(doubled.Channel(2)[700], 1023.0f);
 }
+
+// Entries written through the table's own access may leave 0 to 1023 or be NaN: the tonal
+// operations look their weights up at a clamped index, and every result is clamped with NaN
+// going to the lower bound.
+TEST(LutTest, EntriesOutsideTheScaleStayInBounds) {
+  auto spoil = [](StreamsLut& lut) {
+    for (int c = 0; c < 3; ++c) {
+      float* t = lut.Channel(c);
+      t[10] = kNaN;
+      t[20] = -50.0f;
+      t[30] = 5000.0f;
+    }
+  };
+  StreamsLut three;
+  spoil(three);
+  const float p[24] = {};
+  three.ApplyThreeRange(p);
+  EXPECT_EQ(three.Channel(0)[10], 0.0f);
+  EXPECT_EQ(three.Channel(1)[20], 0.0f);
+  EXPECT_EQ(three.Channel(2)[30], 1023.0f);
+
+  StreamsLut compress, expand;
+  spoil(compress);
+  spoil(expand);
+  compress.SetBlack(64.0f);
+  compress.SetWhite(940.0f);
+  compress.CompressRange();
+  expand.ExpandRange();
+  EXPECT_EQ(compress.Channel(0)[10], 64.0f);
+  EXPECT_EQ(compress.Channel(0)[30], 940.0f);
+  EXPECT_EQ(expand.Channel(0)[10], 0.0f);
+
+  StreamsLut exported;
+  spoil(exported);
+  exported.Channel(0)[0] = kNaN;
+  exported.Channel(0)[1023] = 5000.0f;
+  std::uint8_t out[256];
+  exported.ExportTables8(out, nullptr, nullptr);
+  EXPECT_EQ(out[0], 0);
+  EXPECT_EQ(out[255], 255);
+}
