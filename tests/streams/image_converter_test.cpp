@@ -86,6 +86,14 @@ void ExpectedRGBA(std::int64_t x, std::int64_t y, std::int32_t width, std::uint8
   out[3] = bgra[3];
 }
 
+// FNV-1a of a byte block.
+std::uint64_t Digest(const void* data, std::size_t bytes) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  const auto* p = static_cast<const std::uint8_t*>(data);
+  for (std::size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
+  return h;
+}
+
 // A log sink keeping the text of every byte buffer written to it.
 class LogSink : public StreamsLib {
  public:
@@ -334,4 +342,26 @@ TEST(ImageConverterTest, PerformanceLogNamesBothFormats) {
   ASSERT_EQ(sink.lines.size(), 2u);
   EXPECT_NE(sink.lines[1].find("[src: 24] [tgt: RGBA] "), std::string::npos) << sink.lines[1];
   conv.ClearLink(0);
+}
+
+// The bytes both builds must give: the colour tables, a 1920 x 1080 frame of the live road and
+// the RGB to 4:2:2 kernels of both standards on its first row. A change of compiler flags,
+// constants or kernels that moves a byte in one build shows here.
+TEST(ImageConverterTest, OutputBytesAreFixed) {
+  const ColourTables& tables = GetColourTables();
+  EXPECT_EQ(Digest(&tables, sizeof tables), 0xf9fb4b45a673c0a8ull);
+  StreamsImageConv conv;
+  conv.SetUseAccelerator(false);
+  StreamsDataVideoImage image;
+  MakeV210(image, 1920, 1080);
+  Bytes rgba(std::size_t{4} * 1920 * 1080);
+  ASSERT_EQ(conv.ConvertPixels(rgba.data(), 4 * 1920, StreamsFourcc(F("RGBA")), Pixels(image), 5120,
+                               StreamsFourcc(F("v210")), 1920, 1080),
+            StreamsStatus::Ok);
+  EXPECT_EQ(Digest(rgba.data(), rgba.size()), 0x0c2f61be615012a6ull);
+  Bytes bt601(2 * 1920), bt709(2 * 1920);
+  ConvertLine_BGRA_2vuy601(bt601.data(), rgba.data(), 1920);
+  ConvertLine_BGRA_2vuy709(bt709.data(), rgba.data(), 1920);
+  EXPECT_EQ(Digest(bt601.data(), bt601.size()), 0x37914a8762d36bb2ull);
+  EXPECT_EQ(Digest(bt709.data(), bt709.size()), 0x063f25d2a7eb15ebull);
 }
