@@ -36,7 +36,9 @@ DWORD GetModuleFileNameA(HMODULE module, char* buffer, DWORD size);
 
 // Loads the module at `path` (off Windows: dlopen of that path, every symbol bound now and
 // kept local). Null with ERROR_MOD_NOT_FOUND when there is no such file, with another
-// error when the file is no module for this system.
+// error when the file is no module for this system. On Windows the modules that a module
+// loaded by its full path needs are looked up in its own folder and the system's folders
+// only, never in the current directory or along PATH, where anyone could plant one.
 HMODULE LoadLibraryA(const char* path);
 // An entry point the module itself exports (not one of the modules it uses); null with
 // ERROR_PROC_NOT_FOUND. Off Windows only names are looked up, no ordinals.

@@ -25,8 +25,26 @@ DWORD GetModuleFileNameA(HMODULE module, char* buffer, DWORD size) {
   return length;
 }
 
+namespace {
+
+// "c:\..." or "\\server\...": a path that names one file whatever the current directory.
+bool IsFullyQualified(const char* path) {
+  const auto separator = [](char c) { return c == '\\' || c == '/'; };
+  if (separator(path[0]) && separator(path[1])) return true;
+  const bool drive = (path[0] >= 'a' && path[0] <= 'z') || (path[0] >= 'A' && path[0] <= 'Z');
+  return drive && path[1] == ':' && separator(path[2]);
+}
+
+}  // namespace
+
 HMODULE LoadLibraryA(const char* path) {
   if (path == nullptr) return detail::Fail<HMODULE>(ERROR_INVALID_PARAMETER, nullptr);
+  if (IsFullyQualified(path)) {
+    ::HMODULE module =
+        ::LoadLibraryExA(path, nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+    // Systems without the restricted search refuse the flags; only then search as before.
+    if (module != nullptr || ::GetLastError() != ERROR_INVALID_PARAMETER) return module;
+  }
   return ::LoadLibraryA(path);
 }
 
