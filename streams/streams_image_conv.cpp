@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -204,10 +206,10 @@ std::int32_t StreamsImageConv::Convert(StreamsBase* source, StreamsBase* destina
     const std::int64_t width = Param(src, P::Width);
     const std::int64_t height = Param(src, P::Height);
     const std::int64_t size = Param(src, P::DataSize);
-    // The source must hold its rows, and each row the bytes its width needs.
+    // The source must hold its rows, and each row the bytes its format gives its width.
     if (row_bytes < 0 || height < 0 || width < 0 || width > INT32_MAX || height > INT32_MAX ||
         row_bytes > INT32_MAX || size < row_bytes * height ||
-        row_bytes < LineBytes(from, static_cast<std::int32_t>(width))) {
+        row_bytes < from.GetRowBytes(static_cast<std::int32_t>(width))) {
       return StreamsStatus::SizeLimit;
     }
     const auto w = static_cast<std::int32_t>(width);
@@ -240,7 +242,25 @@ std::int32_t StreamsImageConv::Convert(StreamsBase* source, StreamsBase* destina
     if (Param(dst, P::DataSize) < needed) return StreamsStatus::SizeLimit;
     auto* out = reinterpret_cast<void*>(static_cast<std::uintptr_t>(Param(dst, P::DataPointer)));
     const auto* in = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(Param(src, P::DataPointer)));
-    status = ConvertPixels(out, static_cast<std::int32_t>(out_row_bytes), to, in, static_cast<std::int32_t>(row_bytes),
+    std::int64_t in_stride = row_bytes;
+    // The catalogue's `v210` row can end inside the last word of a partial group (width 1:
+    // 2 of 4 bytes; 1283: 3421 of 3424). Such rows are read into whole-word rows padded with
+    // zero bits, so that no kernel reads past the bytes a row has.
+    std::unique_ptr<std::uint8_t[]> padded;
+    if (from.GetCanonicalFourcc() == F("v210") && row_bytes < V210LineBytes(w) && in != nullptr) {
+      in_stride = V210LineBytes(w);
+      try {
+        padded = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(in_stride * h));
+      } catch (const std::bad_alloc&) {
+        return StreamsStatus::SizeLimit;
+      }
+      for (std::int64_t y = 0; y < h; ++y) {
+        std::memcpy(padded.get() + y * in_stride, static_cast<const std::uint8_t*>(in) + y * row_bytes,
+                    static_cast<std::size_t>(row_bytes));
+      }
+      in = padded.get();
+    }
+    status = ConvertPixels(out, static_cast<std::int32_t>(out_row_bytes), to, in, static_cast<std::int32_t>(in_stride),
                            from, w, h);
     if (timing) text += "[src: " + CodeText(from.GetFourcc()) + "] [tgt: " + CodeText(to.GetFourcc()) + "] ";
   }

@@ -239,11 +239,14 @@ TEST(ImageConverterTest, ConvertRefusesShortImages) {
   src.SetParam(P::RowBytes, 5119);
   EXPECT_EQ(conv.Convert(&src, &dst), StreamsStatus::SizeLimit);
   // A v210 width whose partial group the catalogue's row bytes cut short (1283: 3421 bytes,
-  // its pixels need 3424).
+  // its pixels' words need 3424) is the format's own row, so it converts (see
+  // ShortV210RowsReadOnlyTheirBytes); one byte less is refused.
   src.SetParam(P::Width, 1283);
   ASSERT_EQ(StreamsFourcc(F("v210")).GetRowBytes(1283), 3421);
-  src.SetParam(P::RowBytes, 3421);
+  src.SetParam(P::RowBytes, 3420);
   EXPECT_EQ(conv.Convert(&src, &dst), StreamsStatus::SizeLimit);
+  src.SetParam(P::RowBytes, 3421);
+  EXPECT_EQ(conv.Convert(&src, &dst), StreamsStatus::Ok);
   src.SetParam(P::RowBytes, 3424);
   EXPECT_EQ(conv.Convert(&src, &dst), StreamsStatus::Ok);
   // A destination too large for an image: refused, and its old buffer left as it was.
@@ -260,6 +263,45 @@ TEST(ImageConverterTest, ConvertRefusesShortImages) {
   EXPECT_EQ(conv.Convert(&src, nullptr), StreamsStatus::NotSupported);
   EXPECT_EQ(conv.Convert(&other, &dst), StreamsStatus::NotSupported);
   EXPECT_EQ(conv.Process(&src, &other), StreamsStatus::NotSupported);
+}
+
+// Rows of the catalogue's length that end inside a word (the 1 x 1 image of an undetected
+// format: 2 bytes; 1283 pixels: 3421 bytes) convert as if the missing bytes were zero.
+TEST(ImageConverterTest, ShortV210RowsReadOnlyTheirBytes) {
+  for (const std::int32_t width : {1, 1283}) {
+    const std::int32_t short_bytes = StreamsFourcc(F("v210")).GetRowBytes(width);
+    const std::int32_t whole_bytes = static_cast<std::int32_t>(V210LineBytes(width));
+    ASSERT_LT(short_bytes, whole_bytes) << width;
+    constexpr std::int32_t kHeight = 3;
+    StreamsDataVideoImage whole;
+    MakeV210(whole, width, kHeight);
+    ASSERT_EQ(Get(whole, P::RowBytes), whole_bytes);
+    // The same rows cut to the catalogue's length, packed at that stride; the whole-word
+    // image gets zeros where the cut rows have no bytes.
+    StreamsDataVideoImage cut;
+    cut.SetParam(P::Fourcc, F("v210"));
+    cut.SetParam(P::Width, width);
+    cut.SetParam(P::Height, kHeight);
+    cut.SetParam(P::RowBytes, short_bytes);
+    ASSERT_EQ(cut.SetParam(P::DataSize, std::int64_t{short_bytes} * kHeight), StreamsStatus::Ok);
+    for (std::int32_t y = 0; y < kHeight; ++y) {
+      std::uint8_t* row = Pixels(whole) + std::int64_t{y} * whole_bytes;
+      std::memset(row + short_bytes, 0, static_cast<std::size_t>(whole_bytes - short_bytes));
+      std::memcpy(Pixels(cut) + std::int64_t{y} * short_bytes, row, static_cast<std::size_t>(short_bytes));
+    }
+    StreamsImageConv conv;
+    conv.Open();
+    StreamsDataVideoImage from_whole, from_cut;
+    from_whole.SetParam(P::Fourcc, F("RGBA"));
+    from_cut.SetParam(P::Fourcc, F("RGBA"));
+    ASSERT_EQ(conv.Convert(&whole, &from_whole), StreamsStatus::Ok);
+    ASSERT_EQ(conv.Convert(&cut, &from_cut), StreamsStatus::Ok) << width;
+    const std::size_t bytes = static_cast<std::size_t>(4) * width * kHeight;
+    ASSERT_EQ(Get(from_cut, P::DataSize), static_cast<std::int64_t>(bytes));
+    EXPECT_EQ(std::memcmp(Pixels(from_cut), Pixels(from_whole), bytes), 0) << width;
+    for (std::size_t i = 3; i < bytes; i += 4) ASSERT_EQ(Pixels(from_cut)[i], 255) << width;
+    conv.Close();
+  }
 }
 
 TEST(ImageConverterTest, OpenWithoutLibrary) {
