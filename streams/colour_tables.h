@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "streams/bt601_factors.h"
+
 // One range setting through a 10-bit lookup table: the 8-bit export of its red channel and
 // its integer forms (10-bit values, 10-bit values shifted right by 2, 256 samples).
 struct RangeTables {
@@ -39,13 +41,6 @@ inline constexpr YCbCrMatrix kBt709Matrix = {
     {-0.10064314f, -0.33857256f, 0.43921569f},
     {0.43921569f, -0.39894119f, -0.040274508f},
 };
-
-// BT.601 YCbCr to RGB factors of the float tables.
-inline constexpr float kBt601LumaScale = 1.164f;
-inline constexpr float kBt601CrToR = 1.596f;
-inline constexpr float kBt601CrToG = 0.813f;
-inline constexpr float kBt601CbToG = 0.39f;
-inline constexpr float kBt601CbToB = 2.017f;
 
 struct ColourTables {
   RangeTables luma_compress;    // full range to video luma: black 64, white 940

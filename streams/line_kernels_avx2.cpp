@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "streams/bt601_factors.h"
 #include "streams/line_kernels_simd.h"
 
 namespace {
@@ -49,7 +50,7 @@ void V210To422(void* destination, const void* source, std::int32_t width) {
 }
 
 __m256 Luma(__m256i y) {
-  return _mm256_mul_ps(_mm256_sub_ps(_mm256_cvtepi32_ps(y), _mm256_set1_ps(16.0f)), _mm256_set1_ps(1.164f));
+  return _mm256_mul_ps(_mm256_sub_ps(_mm256_cvtepi32_ps(y), _mm256_set1_ps(16.0f)), _mm256_set1_ps(kBt601LumaScale));
 }
 __m256 Chroma(__m256i c, float k) {
   return _mm256_mul_ps(_mm256_sub_ps(_mm256_cvtepi32_ps(c), _mm256_set1_ps(128.0f)), _mm256_set1_ps(k));
@@ -96,8 +97,8 @@ void PairsToPixels(void* destination, const void* source, std::int32_t width) {
     const __m256i y0 = _mm256_and_si256(_mm256_srli_epi32(w, 8 * kY0), mask);
     const __m256i cr = _mm256_and_si256(_mm256_srli_epi32(w, 8 * kCr), mask);
     const __m256i y1 = _mm256_and_si256(_mm256_srli_epi32(w, 8 * kY1), mask);
-    StorePixels<kRGBA>(d + 8 * k, Luma(y0), Luma(y1), Chroma(cr, 1.596f), Chroma(cr, 0.813f), Chroma(cb, 0.39f),
-                       Chroma(cb, 2.017f));
+    StorePixels<kRGBA>(d + 8 * k, Luma(y0), Luma(y1), Chroma(cr, kBt601CrToR), Chroma(cr, kBt601CrToG),
+                       Chroma(cb, kBt601CbToG), Chroma(cb, kBt601CbToB));
   }
   const LineKernelSet& scalar = ScalarLineKernels();
   const LineKernel tail = kRGBA ? scalar.pair_2vuy_RGBA : (kCb == 0 ? scalar.pair_2vuy_BGRA : scalar.pair_YUY2_BGRA);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "streams/bt601_factors.h"
 #include "streams/line_kernels_simd.h"
 
 namespace {
@@ -13,7 +14,7 @@ namespace {
 using u8 = std::uint8_t;
 
 __m512 Luma(__m512i y) {
-  return _mm512_mul_ps(_mm512_sub_ps(_mm512_cvtepi32_ps(y), _mm512_set1_ps(16.0f)), _mm512_set1_ps(1.164f));
+  return _mm512_mul_ps(_mm512_sub_ps(_mm512_cvtepi32_ps(y), _mm512_set1_ps(16.0f)), _mm512_set1_ps(kBt601LumaScale));
 }
 __m512 Chroma(__m512i c, float k) {
   return _mm512_mul_ps(_mm512_sub_ps(_mm512_cvtepi32_ps(c), _mm512_set1_ps(128.0f)), _mm512_set1_ps(k));
@@ -59,8 +60,8 @@ void PairsToPixels(void* destination, const void* source, std::int32_t width) {
     const __m512i y0 = _mm512_and_si512(_mm512_srli_epi32(w, 8 * kY0), mask);
     const __m512i cr = _mm512_and_si512(_mm512_srli_epi32(w, 8 * kCr), mask);
     const __m512i y1 = _mm512_and_si512(_mm512_srli_epi32(w, 8 * kY1), mask);
-    StorePixels<kRGBA>(d + 8 * k, Luma(y0), Luma(y1), Chroma(cr, 1.596f), Chroma(cr, 0.813f), Chroma(cb, 0.39f),
-                       Chroma(cb, 2.017f));
+    StorePixels<kRGBA>(d + 8 * k, Luma(y0), Luma(y1), Chroma(cr, kBt601CrToR), Chroma(cr, kBt601CrToG),
+                       Chroma(cb, kBt601CbToG), Chroma(cb, kBt601CbToB));
   }
   const LineKernelSet& rest = kAvx2LineKernels;
   const LineKernel tail = kRGBA ? rest.pair_2vuy_RGBA : (kCb == 0 ? rest.pair_2vuy_BGRA : rest.pair_YUY2_BGRA);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "streams/bt601_factors.h"
 #include "streams/line_kernels_simd.h"
 
 namespace {
@@ -58,7 +59,7 @@ void V210To422(void* destination, const void* source, std::int32_t width) {
   tail(d + 12 * groups, s + 16 * groups, static_cast<std::int32_t>(width - 6 * groups));
 }
 
-__m128 Luma(__m128i y) { return _mm_mul_ps(_mm_sub_ps(_mm_cvtepi32_ps(y), _mm_set1_ps(16.0f)), _mm_set1_ps(1.164f)); }
+__m128 Luma(__m128i y) { return _mm_mul_ps(_mm_sub_ps(_mm_cvtepi32_ps(y), _mm_set1_ps(16.0f)), _mm_set1_ps(kBt601LumaScale)); }
 __m128 Chroma(__m128i c, float k) {
   return _mm_mul_ps(_mm_sub_ps(_mm_cvtepi32_ps(c), _mm_set1_ps(128.0f)), _mm_set1_ps(k));
 }
@@ -102,8 +103,8 @@ void PairsToPixels(void* destination, const void* source, std::int32_t width) {
     const __m128i y0 = _mm_and_si128(_mm_srli_epi32(w, 8 * kY0), mask);
     const __m128i cr = _mm_and_si128(_mm_srli_epi32(w, 8 * kCr), mask);
     const __m128i y1 = _mm_and_si128(_mm_srli_epi32(w, 8 * kY1), mask);
-    StorePixels<kRGBA>(d + 8 * k, Luma(y0), Luma(y1), Chroma(cr, 1.596f), Chroma(cr, 0.813f), Chroma(cb, 0.39f),
-                       Chroma(cb, 2.017f));
+    StorePixels<kRGBA>(d + 8 * k, Luma(y0), Luma(y1), Chroma(cr, kBt601CrToR), Chroma(cr, kBt601CrToG),
+                       Chroma(cb, kBt601CbToG), Chroma(cb, kBt601CbToB));
   }
   const LineKernelSet& scalar = ScalarLineKernels();
   const LineKernel tail = kRGBA ? scalar.pair_2vuy_RGBA : (kCb == 0 ? scalar.pair_2vuy_BGRA : scalar.pair_YUY2_BGRA);
