@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "streams/frame_converters.h"
-#include "streams/line_kernels.h"
-#include "streams/streams_data_video_image.h"
-#include "streams/streams_image_conv.h"
+#include "streams/FrameConverters.h"
+#include "streams/LineKernels.h"
+#include "streams/StreamsDataVideoImage.h"
+#include "streams/StreamsImageConv.h"
 
 #if defined(VYX_BENCH_FFMPEG)
 extern "C" {

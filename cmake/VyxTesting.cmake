@@ -13,14 +13,15 @@ endif()
 # Wine runs the Windows test binaries quietly and without offering to install extras.
 set(VYX_TEST_ENV "WINEDEBUG=-all" "WINEDLLOVERRIDES=mscoree,mshtml=")
 
-# vyx_glob_test(<name> <dir> DEPS ...): one test binary of every .cpp in <dir>.
+# vyx_glob_test(<name> <dir> [SOURCES ...] DEPS ...): one test binary of every .cpp in <dir>,
+# with helper sources shared with another test directory.
 function(vyx_glob_test name dir)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT srcs)
     return()
   endif()
-  add_executable(${name} ${srcs})
+  add_executable(${name} ${srcs} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} vyx_flags ${VYX_GTEST_LIBS})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${VYX_TEST_ENV}" TIMEOUT 600)

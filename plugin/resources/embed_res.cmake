@@ -13,7 +13,7 @@ string(REGEX REPLACE "((0x..,){16})" "\\1\n     " bytes "${bytes}")
 file(WRITE "${OUTPUT}.tmp"
   "// Generated from the module's compiled resources; do not edit.\n"
   "#include <cstdint>\n\n"
-  "#include \"plugin/resources/compiled_resources.h\"\n\n"
+  "#include \"plugin/resources/CompiledResources.h\"\n\n"
   "namespace vyx::resources {\n"
   "namespace {\n\n"
   "struct ResourceNote {\n"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/host/testhost/DemandingHost.h"
+#include "platform/host/testhost/demanding_host.h"
 #include "plugin/BufferWrappers.h"
 
 namespace {

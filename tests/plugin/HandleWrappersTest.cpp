@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/host/testhost/DemandingHost.h"
+#include "platform/host/testhost/demanding_host.h"
 #include "platform/memory.h"
 #include "plugin/FallbackHandle.h"
 #include "plugin/HandleWrappers.h"

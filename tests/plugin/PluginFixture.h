@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/testhost/DemandingHost.h"
+#include "platform/host/testhost/demanding_host.h"
 #include "platform/module.h"
 #include "platform/ui.h"
 #include "plugin/HostSuite.h"

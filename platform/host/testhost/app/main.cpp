@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/host/host.h"
-#include "platform/host/testhost/DemandingHost.h"
-#include "platform/host/testhost/app/ImageFile.h"
+#include "platform/host/testhost/demanding_host.h"
+#include "platform/host/testhost/app/image_file.h"
 #include "platform/module.h"
 #include "platform/sync.h"
 #include "platform/ui.h"

@@ -1,0 +1,81 @@
+// The stand-in host application: it owns the parameter blocks, the callback tables and
+// what stands behind them (moving handles, limited buffers, counted suites, a checking
+// advance-state), and calls a module's entry point the way a host does.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/host/host.h"
+#include "platform/host/testhost/host_buffers.h"
+#include "platform/host/testhost/host_handles.h"
+#include "platform/host/testhost/host_image.h"
+#include "platform/host/testhost/host_suites.h"
+
+namespace testhost {
+
+struct HostOptions {
+  host::int32 buffer_space = 256 * 1024 * 1024;
+};
+
+// One selector call and what the module answered.
+struct SelectorCall {
+  host::int16 selector;
+  host::int16 result;
+};
+
+struct AcquireOutcome {
+  std::vector<SelectorCall> calls;
+  host::int16 first_error = host::noErr;  // the first non-zero result, 0 when none
+};
+
+const char* SelectorName(host::int16 selector);
+
+class DemandingHost {
+ public:
+  explicit DemandingHost(HostOptions options = {});
+  ~DemandingHost();
+  DemandingHost(const DemandingHost&) = delete;
+  DemandingHost& operator=(const DemandingHost&) = delete;
+
+  // The host whose callbacks are live (the callbacks carry no context of their own).
+  static DemandingHost* Active();
+
+  // One call of the entry point with the About record or the acquire record.
+  host::int16 Call(host::PluginMainProc entry, host::int16 selector);
+  // Prepare, Start, Continue while the module leaves data, Finish, and Finalize when the
+  // module asked for it; stops at the first error as a host does.
+  AcquireOutcome RunAcquire(host::PluginMainProc entry);
+
+  host::AcquireRecord& record() { return record_; }
+  host::AboutRecord& about() { return about_; }
+  host::BufferProcs& buffer_procs() { return buffer_procs_; }
+  host::HandleProcs& handle_procs() { return handle_procs_; }
+  std::intptr_t& data_word() { return data_; }
+
+  HostHandles& handles() { return handles_; }
+  HostBuffers& buffers() { return buffers_; }
+  HostSuites& suites() { return suites_; }
+  HostImage& image() { return image_; }
+  host::SPBasicSuite& basic_suite() { return basic_suite_; }
+
+  // Every protocol violation seen by any part of the host.
+  std::vector<std::string> Complaints() const;
+
+ private:
+  host::AcquireRecord record_{};
+  host::AboutRecord about_{};
+  host::PlatformData platform_data_{};
+  host::BufferProcs buffer_procs_{};
+  host::HandleProcs handle_procs_{};
+  host::SPBasicSuite basic_suite_{};
+  std::intptr_t data_ = 0;
+
+  HostHandles handles_;
+  HostBuffers buffers_;
+  HostSuites suites_;
+  HostImage image_;
+};
+
+}  // namespace testhost

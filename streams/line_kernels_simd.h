@@ -1,9 +1,0 @@
-// The vectorised kernel sets, each in a translation unit of its own built for its
-// instruction set. Only line_kernels.cpp reads them, after checking the processor.
-#pragma once
-
-#include "streams/line_kernels.h"
-
-extern const LineKernelSet kSse2LineKernels;
-extern const LineKernelSet kAvx2LineKernels;
-extern const LineKernelSet kAvx512LineKernels;
