@@ -45,7 +45,11 @@ PluginGlobals* LockPluginGlobals(std::int16_t* result, host::AcquireRecord* para
                                  InitGlobalsProc init) {
   if (size < static_cast<std::int32_t>(sizeof(PluginGlobals))) return nullptr;
   if (*data != 0) {
-    void* block = HandleLock(handle_procs, reinterpret_cast<host::Handle>(*data), true);
+    // The data word is the host's to keep: a handle too small for the globals block is not
+    // ours (or not whole), and is neither locked nor written.
+    const auto handle = reinterpret_cast<host::Handle>(*data);
+    if (HandleGetSize(handle_procs, handle) < size) return nullptr;
+    void* block = HandleLock(handle_procs, handle, true);
     return block != nullptr ? Attach(block, result, params) : nullptr;
   }
   host::Handle handle = HandleNew(handle_procs, size);

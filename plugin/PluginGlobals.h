@@ -37,7 +37,8 @@ void ResetImportParameters(PluginGlobals* globals);
 
 // The globals block of this acquire, locked: found through *data, or created (and
 // initialised with `init`) when *data holds none. Sets globals.result, globals.params and
-// *result = 0. Null when the block cannot be created or locked.
+// *result = 0. Null when the block cannot be created or locked, and when the handle in
+// *data holds fewer than `size` bytes (then nothing is locked or written).
 PluginGlobals* LockPluginGlobals(std::int16_t* result, host::AcquireRecord* params,
                                  const host::HandleProcs* handle_procs, std::int32_t size, std::intptr_t* data,
                                  InitGlobalsProc init);

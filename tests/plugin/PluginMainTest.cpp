@@ -95,6 +95,27 @@ TEST_F(PluginMainTest, HandleLockThatFailsGivesMemFull) {
   host.handles().fail_locks = false;
 }
 
+TEST_F(PluginMainTest, HandleTooSmallForTheGlobalsIsNeitherLockedNorWritten) {
+  constexpr int32 kGlobalsSize = static_cast<int32>(sizeof(PluginGlobals));
+  for (int32 size : {0, 8, kGlobalsSize - 1}) {
+    SCOPED_TRACE(size);
+    const Handle foreign = host.handles().New(size);
+    char* bytes = *reinterpret_cast<char**>(foreign);
+    for (int32 i = 0; i < size; ++i) bytes[i] = static_cast<char>(0x5A ^ i);
+    host.data_word() = reinterpret_cast<std::intptr_t>(foreign);
+    for (int16 selector : {acquireSelectorPrepare, acquireSelectorContinue, acquireSelectorFinalize}) {
+      EXPECT_EQ(Call(selector), memFullErr) << selector;
+    }
+    EXPECT_EQ(host.data_word(), reinterpret_cast<std::intptr_t>(foreign));
+    EXPECT_EQ(host.handles().moves(), 0);  // never locked, so never moved on an unlock
+    EXPECT_EQ(host.handles().LockCount(foreign), 0);
+    EXPECT_EQ(host.handles().GetSize(foreign), size);
+    for (int32 i = 0; i < size; ++i) ASSERT_EQ(bytes[i], static_cast<char>(0x5A ^ i)) << i;
+    host.handles().Dispose(foreign);
+  }
+  host.data_word() = 0;
+}
+
 TEST_F(PluginMainTest, WithoutHandleCallbacksTheGlobalsLiveInFallbackHandles) {
   host.record().handleProcs = nullptr;
   ASSERT_EQ(Call(acquireSelectorPrepare), noErr);
