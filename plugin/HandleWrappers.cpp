@@ -59,7 +59,8 @@ void WithLockedBytes(const HandleProcs* procs, Handle handle, Use use) {
   const int32 size = HandleGetSize(procs, handle);
   if (size <= 0) return;
   const Ptr bytes = HandleLock(procs, handle, false);
-  if (bytes != nullptr) use(bytes, size);
+  if (bytes == nullptr) return;
+  use(bytes, size);
   HandleUnlock(procs, handle);
 }
 
@@ -67,7 +68,12 @@ Handle NewHandleWith(const HandleProcs* procs, const void* bytes, int32 size) {
   Handle handle = HandleNew(procs, size);
   if (handle == nullptr || size == 0) return handle;
   const Ptr block = HandleLock(procs, handle, false);
-  if (block != nullptr) std::memcpy(block, bytes, static_cast<std::size_t>(size));
+  if (block == nullptr) {
+    // A handle that could not be filled would hand on bytes it does not hold.
+    HandleDispose(procs, handle);
+    return nullptr;
+  }
+  std::memcpy(block, bytes, static_cast<std::size_t>(size));
   HandleUnlock(procs, handle);
   return handle;
 }
@@ -148,11 +154,12 @@ OSErr HandleAppend(const HandleProcs* procs, Handle* target, Handle source) {
     if (error != noErr) return error;
   }
 
+  // Only a lock that succeeded is undone.
   const Ptr to = HandleLock(procs, *target, false);
   const Ptr from = HandleLock(procs, source, false);
   if (to != nullptr && from != nullptr) std::memcpy(to + old_size, from, static_cast<std::size_t>(source_size));
-  HandleUnlock(procs, source);
-  HandleUnlock(procs, *target);
+  if (from != nullptr) HandleUnlock(procs, source);
+  if (to != nullptr) HandleUnlock(procs, *target);
   return (to != nullptr && from != nullptr) ? noErr : memFullErr;
 }
 

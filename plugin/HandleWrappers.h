@@ -19,6 +19,7 @@ void* HandleDeref(host::Handle handle);
 // At most length - 1 bytes and a NUL; nothing at all for a zero length.
 void HandleToCString(const host::HandleProcs* procs, host::Handle handle, char* buffer, std::int32_t length);
 void HandleToPString(const host::HandleProcs* procs, host::Handle handle, unsigned char* s);
+// A new handle holding the characters; null when it cannot be made or filled.
 host::Handle CStringToHandle(const host::HandleProcs* procs, const char* text);
 host::Handle PStringToHandle(const host::HandleProcs* procs, const unsigned char* s);
 // The three big-endian int32 at the handle's start; all 0 when it holds fewer than 12 bytes.

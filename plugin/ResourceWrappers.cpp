@@ -94,11 +94,13 @@ void LoadPStringResource(int16 id, unsigned char* s) {
   Handle handle = LoadResourceHandle(nullptr, kStringResourceType, id, &size);
   if (handle == nullptr) return;
   const Ptr bytes = HandleLock(nullptr, handle, false);
-  if (size > 1 && bytes != nullptr) {
-    // The handle is laid out as a PString already: length, characters, NUL.
-    PStringClear(s);
-    PStringAppend(s, bytes, 1, std::min<int32>(static_cast<unsigned char>(bytes[0]), size - 1));
+  if (bytes != nullptr) {
+    if (size > 1) {
+      // The handle is laid out as a PString already: length, characters, NUL.
+      PStringClear(s);
+      PStringAppend(s, bytes, 1, std::min<int32>(static_cast<unsigned char>(bytes[0]), size - 1));
+    }
+    HandleUnlock(nullptr, handle);
   }
-  HandleUnlock(nullptr, handle);
   HandleDispose(nullptr, handle);
 }

@@ -122,6 +122,34 @@ TEST(HandleWrappers, FailedResizeAnswersTheErrorAndLosesNothing) {
   HandleDispose(nullptr, source);
 }
 
+TEST(HandleWrappers, FailedLockIsNotFollowedByAnUnlock) {
+  testhost::DemandingHost host;
+  const host::HandleProcs* procs = &host.handle_procs();
+  host::Handle source = HandleNew(procs, 12);
+  host::Handle target = HandleNew(procs, 4);
+  host.handles().fail_locks = true;
+
+  char text[8] = "x";
+  HandleToCString(procs, source, text, sizeof text);
+  EXPECT_STREQ(text, "");
+  PString s;
+  HandleToPString(procs, source, s);
+  EXPECT_EQ(s[0], 0);
+  host::int32 a = -1, b = -1, c = -1;
+  HandleReadThreeInts(procs, source, &a, &b, &c);
+  EXPECT_EQ(a | b | c, 0);
+  EXPECT_EQ(CStringToHandle(procs, "abc"), nullptr);  // not left behind unfilled
+  EXPECT_EQ(HandleAppend(procs, &target, source), -108);
+
+  host.handles().fail_locks = false;
+  EXPECT_EQ(host.handles().live(), 2);
+  EXPECT_EQ(host.handles().LockCount(source), 0);
+  EXPECT_EQ(host.handles().LockCount(target), 0);
+  EXPECT_TRUE(host.Complaints().empty()) << host.Complaints().front();
+  HandleDispose(procs, source);
+  HandleDispose(procs, target);
+}
+
 TEST(HandleWrappers, HostTableWithoutLockEntriesIsNotUsed) {
   testhost::DemandingHost host;
   for (auto clear : {+[](host::HandleProcs& p) { p.lockProc = nullptr; },
