@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "streams/StreamsDataBuffer.h"
 #include "streams/StreamsDataFrame.h"
@@ -110,7 +111,14 @@ std::int32_t StreamsLib::SetLink(StreamsLib* target, std::uint32_t index) {
   VYXAutoLock hold(lock_.get());
   std::vector<LibPointer>& links = table_->links;
   if (index >= links.size()) {
-    links.resize(static_cast<std::size_t>(index) + 1);
+    if (index >= kMaxLinks) {
+      return StreamsStatus::SizeLimit;
+    }
+    try {
+      links.resize(static_cast<std::size_t>(index) + 1);
+    } catch (const std::bad_alloc&) {
+      return StreamsStatus::SizeLimit;  // the table is as it was
+    }
   }
   links[index] = LibPointer(target);
   return StreamsStatus::Ok;
@@ -144,8 +152,9 @@ StreamsLib* StreamsLib::FindLink(const char* text) {
   return nullptr;
 }
 
-// Wraps the text in a byte buffer that does not own it and writes it to the log sink (taken
-// under the lock by GetLink, written to after the lock is released).
+// Wraps the text in a byte buffer that does not own it and writes it to the log sink. The
+// caller holds the node's lock from taking the sink until the write is done, so a thread
+// that unlinks the sink (and then destroys it) waits for the write to end.
 void StreamsLib::Deliver(StreamsLib* sink, const char* text, std::size_t length) {
   StreamsDataBuffer buffer;
   buffer.Describe(reinterpret_cast<std::uint8_t*>(const_cast<char*>(text)), static_cast<std::int64_t>(length));
@@ -153,6 +162,7 @@ void StreamsLib::Deliver(StreamsLib* sink, const char* text, std::size_t length)
 }
 
 void StreamsLib::Log(const char* format, ...) {
+  VYXAutoLock hold(lock_.get());
   StreamsLib* sink = format != nullptr ? GetLink(0) : nullptr;
   if (sink == nullptr) {
     return;
@@ -166,6 +176,7 @@ void StreamsLib::Log(const char* format, ...) {
 }
 
 void StreamsLib::LogStamped(const char* format, ...) {
+  VYXAutoLock hold(lock_.get());
   StreamsLib* sink = format != nullptr ? GetLink(0) : nullptr;
   if (sink == nullptr) {
     return;
@@ -182,6 +193,7 @@ void StreamsLib::LogStamped(const char* format, ...) {
 }
 
 void StreamsLib::LogTiming(const char* format, std::int64_t microseconds, const StreamsBase* object, ...) {
+  VYXAutoLock hold(lock_.get());
   StreamsLib* sink = format != nullptr ? GetLink(0) : nullptr;
   if (sink == nullptr) {
     return;
@@ -199,6 +211,11 @@ void StreamsLib::LogTiming(const char* format, std::int64_t microseconds, const 
   line.Append(" [%s]\n", kind);
   Deliver(sink, line.Text(), line.Length());
   CountMessage();
+}
+
+std::int32_t StreamsLib::GetMessageCount() const {
+  VYXAutoLock hold(lock_.get());
+  return table_->message_count;
 }
 
 void StreamsLib::CountMessage() {

@@ -22,6 +22,8 @@ class StreamsLib : public StreamsBase {
  public:
   // Longest text of one log line, without its NUL; longer lines are cut there.
   static constexpr std::size_t kMaxLogText = 4095;
+  // Links a node can hold: far more than any node uses, and a table that stays small.
+  static constexpr std::uint32_t kMaxLinks = 1u << 16;
 
   // Every node: "StreamsLib" or a device.
   static bool IsKindOf(const StreamsBase& object) { return StreamsKindName::IsNodeKind(object.Name()); }
@@ -54,11 +56,14 @@ class StreamsLib : public StreamsBase {
   virtual std::int32_t ProcessForward(StreamsBase* src, StreamsBase* dst);
   // The link operations hold the lock for their whole body.
   // Grows the table to index + 1 entries when needed; entry index takes target (null allowed).
+  // An index of kMaxLinks or more, or a table that cannot grow, answers 4 and changes nothing.
   virtual std::int32_t SetLink(StreamsLib* target, std::uint32_t index);
   // Empties an entry inside the table (its length stays); 3 for any other index.
   virtual std::int32_t ClearLink(std::uint32_t index);
   // Null past the end or for an empty entry.
   virtual StreamsLib* GetLink(std::uint32_t index);
+  // The log operations hold the lock (it is recursive) from taking the sink on link 0 until
+  // they have written to it and counted the message.
   // The message, printf rules, to the sink on link 0 as a byte buffer; nothing without a sink.
   virtual void Log(const char* format, ...) STREAMS_PRINTF(2, 3);
   // "[count] [kind] [ms:milliseconds] message\n"; the count then rises by 1.
@@ -72,7 +77,7 @@ class StreamsLib : public StreamsBase {
   virtual StreamsLib* FindLink(const char* text);
 
   VYXLock* GetLock() { return lock_.get(); }
-  std::int32_t GetMessageCount() const { return table_->message_count; }
+  std::int32_t GetMessageCount() const;
 
  protected:
   // With the given lock (null allowed: the link operations then run unguarded).
@@ -80,7 +85,7 @@ class StreamsLib : public StreamsBase {
 
  private:
   static void Deliver(StreamsLib* sink, const char* text, std::size_t length);
-  // Raises the message count by 1, wrapping.
+  // Raises the message count by 1, wrapping; under the lock.
   void CountMessage();
 
   // Declared first so that it is destroyed last, after the link table.

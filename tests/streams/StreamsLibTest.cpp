@@ -2,7 +2,9 @@
 // close, and the log lines delivered to the sink on link 0.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -121,6 +123,16 @@ TEST(ProcessingNodesTest, LinkTableGrowsAndKeepsItsLength) {
   EXPECT_EQ(node.GetLink(2), &target);
   EXPECT_EQ(node.SetLink(nullptr, 2), kOk);
   EXPECT_EQ(node.GetLink(2), nullptr);
+
+  // A table that cannot grow so far answers 4 and stays as it was.
+  for (std::uint32_t index : {StreamsLib::kMaxLinks, 0x8000'0000u, 0xFFFF'FFFFu}) {
+    EXPECT_EQ(node.SetLink(&target, index), StreamsStatus::SizeLimit) << index;
+    EXPECT_EQ(node.GetLink(index), nullptr);
+  }
+  EXPECT_EQ(node.ClearLink(5), kOk);
+  EXPECT_EQ(node.ClearLink(6), kNo);
+  EXPECT_EQ(node.SetLink(&target, StreamsLib::kMaxLinks - 1), kOk);
+  EXPECT_EQ(node.GetLink(StreamsLib::kMaxLinks - 1), &target);
 }
 
 TEST(ProcessingNodesTest, FindLinkSkipsTheLogSink) {
@@ -153,11 +165,12 @@ TEST(ProcessingNodesTest, LinkOperationsHoldTheLockWithoutTimeLimit) {
   node.SetLink(&sink, 0);
   EXPECT_EQ(lock->timeouts, std::vector<std::uint32_t>(5, kVYXLockWaitForever));
   EXPECT_EQ(lock->depth, 0);
-  // A log line takes the sink under the lock and writes after releasing it.
+  // Every log line is written to the sink with the lock still held.
   node.Log("line");
-  ASSERT_EQ(sink.lines.size(), 1u);
-  EXPECT_FALSE(sink.held_during_write[0]);
-  EXPECT_EQ(lock->timeouts.size(), 6u);  // once, for the sink
+  node.LogStamped("stamped");
+  node.LogTiming("timed", 1, &sink);
+  EXPECT_EQ(sink.held_during_write, std::vector<bool>(3, true));
+  EXPECT_EQ(lock->timeouts, std::vector<std::uint32_t>(lock->timeouts.size(), kVYXLockWaitForever));
   EXPECT_EQ(lock->depth, 0);
 }
 
@@ -226,6 +239,82 @@ TEST(ProcessingNodesTest, LockHeldByAnotherThreadTimesOutAtOnce) {
   StreamsLib target;
   EXPECT_EQ(node.SetLink(&target, 1), kOk);
   EXPECT_EQ(node.GetLink(1), &target);
+}
+
+// A sink that another thread unlinks and destroys while a line is being written to it: the
+// unlinking waits for the write, so the sink is never written after it is gone.
+TEST(ProcessingNodesTest, SinkUnlinkedByAnotherThreadIsNotWrittenAfterItsEnd) {
+  struct Shared {
+    std::promise<void> writing;
+    std::promise<void> finish;
+    std::atomic<bool> destroyed{false};
+    std::atomic<int> writes_after_end{0};
+  } shared;
+  class HoldingSink : public StreamsLib {
+   public:
+    explicit HoldingSink(Shared* shared) : shared_(shared) {}
+    ~HoldingSink() override { shared_->destroyed = true; }
+    std::int32_t Write(StreamsBase*) override {
+      if (first_) {
+        first_ = false;
+        shared_->writing.set_value();
+        shared_->finish.get_future().wait();
+      }
+      if (shared_->destroyed) ++shared_->writes_after_end;
+      return kOk;
+    }
+
+   private:
+    Shared* shared_;
+    bool first_ = true;
+  };
+
+  StreamsLib node;
+  auto sink = std::make_unique<HoldingSink>(&shared);
+  node.SetLink(sink.get(), 0);
+  std::thread logger([&] { node.LogStamped("line %d", 1); });
+  shared.writing.get_future().wait();
+  // The writer is inside the sink's Write: the node's lock is still held by it.
+  const std::int32_t probe = node.GetLock()->Lock(0);
+  EXPECT_EQ(probe, kVYXLockTimeout);
+  if (probe == kVYXLockSuccess) node.GetLock()->Unlock();
+  std::thread unlinker([&] {
+    EXPECT_EQ(node.ClearLink(0), kOk);
+    sink.reset();
+  });
+  shared.finish.set_value();
+  logger.join();
+  unlinker.join();
+  EXPECT_TRUE(shared.destroyed);
+  EXPECT_EQ(shared.writes_after_end, 0);
+  node.Log("after");  // no sink any more: nothing written
+  EXPECT_EQ(node.GetMessageCount(), 1);
+}
+
+// The message count is read and raised under the lock: lines logged from two threads at
+// once carry every count exactly once.
+TEST(ProcessingNodesTest, StampedLinesFromTwoThreadsCountEachMessageOnce) {
+  constexpr int kPerThread = 300;
+  StreamsLib node;
+  Sink sink;
+  node.SetLink(&sink, 0);
+  auto log = [&] {
+    for (int i = 0; i < kPerThread; ++i) node.LogStamped("x");
+  };
+  std::thread a(log);
+  std::thread b(log);
+  a.join();
+  b.join();
+  ASSERT_EQ(sink.lines.size(), static_cast<std::size_t>(2 * kPerThread));
+  std::vector<int> seen(2 * kPerThread, 0);
+  for (const std::string& line : sink.lines) {
+    const int count = std::stoi(line.substr(1));
+    ASSERT_GE(count, 0);
+    ASSERT_LT(count, 2 * kPerThread);
+    ++seen[static_cast<std::size_t>(count)];
+  }
+  EXPECT_EQ(seen, std::vector<int>(2 * kPerThread, 1));
+  EXPECT_EQ(node.GetMessageCount(), 2 * kPerThread);
 }
 
 TEST(ProcessingNodesTest, LockWithoutAMutexAnswers5AndLinksStillWork) {
