@@ -112,3 +112,54 @@ enum QVB7FrameBufferFormat : std::int32_t {
   kQVB7Fbf16BitARGB = 22,
   kQVB7FrameBufferFormatEnd = 23,
 };
+
+// Video standard of register 0 bits 7-9; 6 stands for none.
+enum QVB7Standard : std::int32_t {
+  kQVB7Standard1080i = 0,  // 1080 interlaced or segmented
+  kQVB7Standard720 = 1,
+  kQVB7Standard525 = 2,
+  kQVB7Standard625 = 3,
+  kQVB7Standard1080p = 4,
+  kQVB7Standard2K = 5,  // 2048 x 1556
+  kQVB7StandardUnknown = 6,
+};
+
+// Frame rate of register 0 (bits 0-2, bit 22 as bit 3) in frames per second; interlaced
+// formats carry their frame rate. 0 and the codes without a name here are no rate.
+enum QVB7FrameRate : std::int32_t {
+  kQVB7FrameRateUnknown = 0,
+  kQVB7FrameRate6000 = 1,
+  kQVB7FrameRate5994 = 2,
+  kQVB7FrameRate3000 = 3,
+  kQVB7FrameRate2997 = 4,
+  kQVB7FrameRate2500 = 5,
+  kQVB7FrameRate2400 = 6,
+  kQVB7FrameRate2398 = 7,
+  kQVB7FrameRate5000 = 8,
+  kQVB7FrameRate1500 = 13,
+  kQVB7FrameRate1498 = 14,
+};
+
+// Frame geometry of register 0 bits 3-6. The VANC variants keep lines above the picture, the
+// tall ones more; the four-frame geometries 16 and 17 are stored in register 0 as 0 and 10
+// with the four-frame enable of register 267 set.
+enum QVB7FrameGeometry : std::int32_t {
+  kQVB7Geometry1920x1080 = 0,
+  kQVB7Geometry1280x720 = 1,
+  kQVB7Geometry720x486 = 2,  // 525
+  kQVB7Geometry720x576 = 3,  // 625
+  kQVB7Geometry1920x1080TallVanc = 4,
+  kQVB7Geometry2048x1080TallVanc = 5,
+  kQVB7Geometry525Vanc = 6,
+  kQVB7Geometry625Vanc = 7,
+  kQVB7Geometry1920x1080Vanc = 8,
+  kQVB7Geometry1280x720Vanc = 9,
+  kQVB7Geometry2048x1080 = 10,
+  kQVB7Geometry2048x1556 = 11,
+  kQVB7Geometry2048x1556Vanc = 12,
+  kQVB7Geometry2048x1080Vanc = 13,
+  kQVB7Geometry525TallVanc = 14,
+  kQVB7Geometry625TallVanc = 15,
+  kQVB7GeometryQuad1920x1080 = 16,
+  kQVB7GeometryQuad2048x1080 = 17,
+};
