@@ -15,6 +15,14 @@
 #define PLAT_EXPORT_C extern "C" __attribute__((visibility("default")))
 #endif
 
+// Lets the compiler check printf-style arguments against their format. mingw-w64's C++
+// library formats with its own C99 printf, not the system's, so Windows checks gnu_printf.
+#if defined(_WIN32)
+#define PLAT_PRINTF_FORMAT(format_index, first_arg) __attribute__((format(gnu_printf, format_index, first_arg)))
+#else
+#define PLAT_PRINTF_FORMAT(format_index, first_arg) __attribute__((format(printf, format_index, first_arg)))
+#endif
+
 namespace plat {
 
 using BOOL = int;
