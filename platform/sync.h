@@ -1,5 +1,5 @@
-// Kernel objects and process services: events, mutexes, waits, handles, process id,
-// atomic increment and debugger output. Waits with a time-out run on the one clock
+// Kernel objects and process services: events, mutexes, waits, handles, environment,
+// process id, atomic increment and debugger output. Waits with a time-out run on the one clock
 // (platform/clock.h): in virtual mode a wait that times out advances the clock by its
 // time-out at once instead of blocking.
 #pragma once
@@ -20,8 +20,11 @@ inline constexpr DWORD WAIT_FAILED = 0xFFFFFFFFu;
 // Every call that takes a handle checks it: a null, closed or unknown handle (or one of the
 // wrong kind) fails with ERROR_INVALID_HANDLE (a wait answers WAIT_FAILED). Off Windows
 // handle values are never reused; Windows may give a closed handle's value to a new object.
-// Named objects are not supported off Windows: a name makes the create fail with
-// ERROR_NOT_SUPPORTED there (the system creates unnamed objects only).
+// A named mutex or event is one object for every caller that names it: a create that finds
+// the name answers a new handle to the existing object with ERROR_ALREADY_EXISTS (its
+// initial owner or state is then ignored), a name held by the other kind fails with
+// ERROR_INVALID_HANDLE, and the name lives while a handle to the object is open. Off Windows
+// names reach the callers of this process only.
 
 // Mutex: recursive for its owner thread; a release by another thread fails with
 // ERROR_NOT_OWNER; a mutex whose owner thread ended is handed to the next waiter with
@@ -39,6 +42,13 @@ BOOL ResetEvent(HANDLE event);
 // the object. In real mode the wait is real.
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 BOOL CloseHandle(HANDLE handle);
+
+// The process's environment. GetEnvironmentVariableA copies the value and its NUL into the
+// buffer and answers its length without the NUL; for a buffer too small (or null) it answers
+// the size the value needs with its NUL and copies nothing; for an absent variable 0 with
+// ERROR_ENVVAR_NOT_FOUND. SetEnvironmentVariableA with a null value removes the variable.
+DWORD GetEnvironmentVariableA(const char* name, char* buffer, DWORD size);
+BOOL SetEnvironmentVariableA(const char* name, const char* value);
 
 DWORD GetCurrentProcessId();
 DWORD GetCurrentThreadId();

@@ -1,9 +1,11 @@
 // Events, mutexes and waits on POSIX, in one handle table. Handles are numbers that are
-// never reused, so a closed handle stays invalid; every call checks its handle.
+// never reused, so a closed handle stays invalid; every call checks its handle. A named
+// object is found again by its name while any handle to it is open.
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -20,6 +22,7 @@ enum class Kind { kEvent, kMutex };
 struct Object {
   explicit Object(Kind k) : kind(k) {}
   const Kind kind;
+  std::string name;  // empty when unnamed
   // Event.
   bool manual_reset = false;
   bool signalled = false;
@@ -33,6 +36,8 @@ struct Table {
   std::mutex lock;  // guards the table and every object's state
   std::condition_variable changed;  // an object was signalled or released
   std::unordered_map<std::uintptr_t, std::shared_ptr<Object>> objects;
+  // The named objects; an entry whose object is gone is replaced by the next create.
+  std::unordered_map<std::string, std::weak_ptr<Object>> names;
   std::uintptr_t last = 0x1000;
 };
 
@@ -61,12 +66,40 @@ struct OwnedMutexes {
 };
 thread_local OwnedMutexes t_owned;
 
-HANDLE Insert(std::shared_ptr<Object> object) {
+// Under the table's lock.
+HANDLE InsertLocked(std::shared_ptr<Object> object) {
   Table& t = Objects();
-  std::lock_guard guard(t.lock);
   t.last += 4;
   t.objects.emplace(t.last, std::move(object));
   return reinterpret_cast<HANDLE>(t.last);
+}
+
+// A new handle to the object of that name and kind, or to a new one that `make` sets up
+// (under the table's lock) when there is none, as Windows answers a create: an object that
+// existed already is answered with ERROR_ALREADY_EXISTS (and `make` does not run); a name
+// held by the other kind fails with ERROR_INVALID_HANDLE.
+template <class Make>
+HANDLE Create(Kind kind, const char* name, Make make) {
+  Table& t = Objects();
+  std::lock_guard guard(t.lock);
+  if (name != nullptr) {
+    auto found = t.names.find(name);
+    if (found != t.names.end()) {
+      if (std::shared_ptr<Object> existing = found->second.lock()) {
+        if (existing->kind != kind) return detail::Fail(ERROR_INVALID_HANDLE, HANDLE{nullptr});
+        SetLastError(ERROR_ALREADY_EXISTS);
+        return InsertLocked(std::move(existing));
+      }
+    }
+  }
+  auto object = std::make_shared<Object>(kind);
+  make(object);
+  if (name != nullptr) {
+    object->name = name;
+    t.names[name] = object;
+  }
+  SetLastError(ERROR_SUCCESS);
+  return InsertLocked(std::move(object));
 }
 
 // Under the table's lock: the object behind `handle`, null for a bad one.
@@ -114,16 +147,9 @@ BOOL SetEventState(HANDLE handle, bool signalled) {
 }  // namespace
 
 HANDLE CreateMutexA(void* /*security_attributes*/, BOOL initial_owner, const char* name) {
-  if (name != nullptr) {
-    SetLastError(ERROR_NOT_SUPPORTED);
-    return nullptr;
-  }
-  auto mutex = std::make_shared<Object>(Kind::kMutex);
-  if (initial_owner) {
-    std::lock_guard guard(Objects().lock);
-    TakeMutexLocked(mutex, GetCurrentThreadId());
-  }
-  return Insert(std::move(mutex));
+  return Create(Kind::kMutex, name, [&](const std::shared_ptr<Object>& mutex) {
+    if (initial_owner) TakeMutexLocked(mutex, GetCurrentThreadId());
+  });
 }
 
 BOOL ReleaseMutex(HANDLE handle) {
@@ -148,14 +174,10 @@ BOOL ReleaseMutex(HANDLE handle) {
 }
 
 HANDLE CreateEventA(void* /*security_attributes*/, BOOL manual_reset, BOOL initial_state, const char* name) {
-  if (name != nullptr) {
-    SetLastError(ERROR_NOT_SUPPORTED);
-    return nullptr;
-  }
-  auto event = std::make_shared<Object>(Kind::kEvent);
-  event->manual_reset = manual_reset != FALSE;
-  event->signalled = initial_state != FALSE;
-  return Insert(std::move(event));
+  return Create(Kind::kEvent, name, [&](const std::shared_ptr<Object>& event) {
+    event->manual_reset = manual_reset != FALSE;
+    event->signalled = initial_state != FALSE;
+  });
 }
 
 BOOL SetEvent(HANDLE event) { return SetEventState(event, true); }
@@ -201,6 +223,11 @@ BOOL CloseHandle(HANDLE handle) {
   if (found == t.objects.end()) return detail::Fail(ERROR_INVALID_HANDLE, FALSE);
   closing = std::move(found->second);
   t.objects.erase(found);
+  // The last handle to a named object frees its name.
+  if (!closing->name.empty() && closing.use_count() == 1) {
+    auto named = t.names.find(closing->name);
+    if (named != t.names.end() && named->second.lock() == closing) t.names.erase(named);
+  }
   return TRUE;
 }
 

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/detail/environment.h"
 #include "platform/sim/ui_journal_store.h"
 
 namespace plat {
@@ -36,9 +37,9 @@ void Escape(const std::string& text, std::string& out) {
 }
 
 void Mirror(const ui_journal::Entry& entry) {
-  const char* path = std::getenv(ui_journal::kJournalFileVariable);
-  if (path == nullptr || *path == '\0') return;
-  std::FILE* file = std::fopen(path, "ab");
+  std::string path;
+  if (!plat::detail::EnvironmentValue(ui_journal::kJournalFileVariable, &path) || path.empty()) return;
+  std::FILE* file = std::fopen(path.c_str(), "ab");
   if (file == nullptr) return;
   const std::string line = JournalLine(entry) + "\n";
   std::fwrite(line.data(), 1, line.size(), file);

@@ -1,9 +1,15 @@
-// Process services: process and thread ids, debugger output (which tests can capture).
+// Process services: environment, process and thread ids, debugger output (which tests can capture).
 #include "platform/detail/debug_output_capture.h"
 #include "platform/sync.h"
 #include "platform/windows/windows_api.h"
 
 namespace plat {
+
+DWORD GetEnvironmentVariableA(const char* name, char* buffer, DWORD size) {
+  return ::GetEnvironmentVariableA(name, buffer, size);
+}
+
+BOOL SetEnvironmentVariableA(const char* name, const char* value) { return ::SetEnvironmentVariableA(name, value); }
 
 DWORD GetCurrentProcessId() { return ::GetCurrentProcessId(); }
 

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -153,6 +154,67 @@ TEST(Mutex, OwnerThreadEndingAbandonsItToTheNextWaiter) {
   plat::CloseHandle(mutex);
 }
 
+// A name unique to this process: Windows shares names between processes.
+std::string UniqueName(const char* what) {
+  return std::string("kernel_objects_test-") + what + "-" + std::to_string(plat::GetCurrentProcessId());
+}
+
+TEST(Named, MutexOfOneNameIsOneObject) {
+  const std::string name = UniqueName("mutex");
+  const HANDLE first = plat::CreateMutexA(nullptr, plat::FALSE, name.c_str());
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(plat::GetLastError(), plat::ERROR_SUCCESS);
+  const HANDLE second = plat::CreateMutexA(nullptr, plat::TRUE, name.c_str());  // owner ignored
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(plat::GetLastError(), plat::ERROR_ALREADY_EXISTS);
+  EXPECT_NE(second, first);
+  {
+    HeldElsewhere held(first);
+    EXPECT_EQ(plat::WaitForSingleObject(second, 0), plat::WAIT_TIMEOUT);
+  }
+  EXPECT_EQ(plat::WaitForSingleObject(second, 0), plat::WAIT_OBJECT_0);
+  EXPECT_TRUE(plat::ReleaseMutex(first));  // the same mutex, through the other handle
+  EXPECT_FALSE(plat::ReleaseMutex(second));
+
+  // The other kind under the same name is refused.
+  plat::SetLastError(plat::ERROR_SUCCESS);
+  EXPECT_EQ(plat::CreateEventA(nullptr, plat::TRUE, plat::FALSE, name.c_str()), nullptr);
+  EXPECT_EQ(plat::GetLastError(), plat::ERROR_INVALID_HANDLE);
+
+  // The name lives while a handle is open, and goes with the last one.
+  EXPECT_TRUE(plat::CloseHandle(first));
+  const HANDLE third = plat::CreateMutexA(nullptr, plat::FALSE, name.c_str());
+  EXPECT_EQ(plat::GetLastError(), plat::ERROR_ALREADY_EXISTS);
+  EXPECT_TRUE(plat::CloseHandle(second));
+  EXPECT_TRUE(plat::CloseHandle(third));
+  const HANDLE fresh = plat::CreateMutexA(nullptr, plat::TRUE, name.c_str());
+  EXPECT_EQ(plat::GetLastError(), plat::ERROR_SUCCESS);
+  EXPECT_EQ(plat::WaitForSingleObject(fresh, 0), plat::WAIT_OBJECT_0);  // owned from the start
+  EXPECT_TRUE(plat::ReleaseMutex(fresh));
+  EXPECT_TRUE(plat::ReleaseMutex(fresh));
+  EXPECT_TRUE(plat::CloseHandle(fresh));
+}
+
+TEST(Named, EventOfOneNameIsOneObject) {
+  const std::string name = UniqueName("event");
+  const HANDLE first = plat::CreateEventA(nullptr, plat::TRUE, plat::FALSE, name.c_str());
+  const HANDLE second = plat::CreateEventA(nullptr, plat::FALSE, plat::TRUE, name.c_str());  // state ignored
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(plat::GetLastError(), plat::ERROR_ALREADY_EXISTS);
+  EXPECT_EQ(plat::WaitForSingleObject(second, 0), plat::WAIT_TIMEOUT);
+  EXPECT_TRUE(plat::SetEvent(first));
+  EXPECT_EQ(plat::WaitForSingleObject(second, 0), plat::WAIT_OBJECT_0);
+  EXPECT_EQ(plat::WaitForSingleObject(second, 0), plat::WAIT_OBJECT_0);  // manual reset, as first made it
+  EXPECT_TRUE(plat::ResetEvent(second));
+  EXPECT_EQ(plat::WaitForSingleObject(first, 0), plat::WAIT_TIMEOUT);
+  plat::SetLastError(plat::ERROR_SUCCESS);
+  EXPECT_EQ(plat::CreateMutexA(nullptr, plat::FALSE, name.c_str()), nullptr);
+  EXPECT_EQ(plat::GetLastError(), plat::ERROR_INVALID_HANDLE);
+  EXPECT_TRUE(plat::CloseHandle(first));
+  EXPECT_TRUE(plat::CloseHandle(second));
+}
+
 TEST(Handle, BadHandlesFailWithInvalidHandle) {
   const HANDLE event = plat::CreateEventA(nullptr, plat::TRUE, plat::TRUE, nullptr);
   const HANDLE mutex = plat::CreateMutexA(nullptr, plat::FALSE, nullptr);
@@ -211,6 +273,30 @@ TEST(Process, IdsAndAtomicIncrement) {
 
   volatile plat::LONG top = INT_MAX;
   EXPECT_EQ(plat::InterlockedIncrement(&top), INT_MIN);
+}
+
+TEST(Process, EnvironmentVariables) {
+  const std::string name = UniqueName("VAR");
+  char buffer[8];
+  plat::SetLastError(plat::ERROR_SUCCESS);
+  EXPECT_EQ(plat::GetEnvironmentVariableA(name.c_str(), buffer, sizeof buffer), 0u);
+  EXPECT_EQ(plat::GetLastError(), plat::ERROR_ENVVAR_NOT_FOUND);
+
+  ASSERT_TRUE(plat::SetEnvironmentVariableA(name.c_str(), "seven77"));
+  EXPECT_EQ(plat::GetEnvironmentVariableA(name.c_str(), buffer, 8), 7u);  // the length, without the NUL
+  EXPECT_STREQ(buffer, "seven77");
+  std::memset(buffer, 'x', sizeof buffer);
+  EXPECT_EQ(plat::GetEnvironmentVariableA(name.c_str(), buffer, 7), 8u);  // no room for the NUL: the size needed
+  EXPECT_EQ(plat::GetEnvironmentVariableA(name.c_str(), nullptr, 0), 8u);
+
+  ASSERT_TRUE(plat::SetEnvironmentVariableA(name.c_str(), "b"));
+  EXPECT_EQ(plat::GetEnvironmentVariableA(name.c_str(), buffer, sizeof buffer), 1u);
+  EXPECT_STREQ(buffer, "b");
+
+  ASSERT_TRUE(plat::SetEnvironmentVariableA(name.c_str(), nullptr));
+  plat::SetLastError(plat::ERROR_SUCCESS);
+  EXPECT_EQ(plat::GetEnvironmentVariableA(name.c_str(), buffer, sizeof buffer), 0u);
+  EXPECT_EQ(plat::GetLastError(), plat::ERROR_ENVVAR_NOT_FOUND);
 }
 
 TEST(DebugOutput, CaptureRecordsTextsInOrder) {

@@ -5,9 +5,11 @@
 #include <cstring>
 #include <future>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/sync.h"
 #include "system/VYXDebug.h"
 #include "system/windows/lockimpl/VYXLockImpl.h"
 
@@ -69,6 +71,28 @@ TEST(VYXLock, IsRecursiveForItsOwner) {
   // Free again: another thread takes it.
   EXPECT_EQ(TakeOnOtherThread(lock),
             kVYXLockSuccess);
+}
+
+// Locks made with one name are one mutex, as a named Windows mutex is: a thread that holds
+// one of them keeps every other thread out of all of them.
+TEST(VYXLock, LocksOfOneNameExcludeEachOtherAcrossThreads) {
+  const std::string name = "VYXLockTest-" + std::to_string(plat::GetCurrentProcessId());
+  VYXLock first(name.c_str());
+  VYXLock second(name.c_str());
+  VYXLock other((name + "-other").c_str());
+  {
+    Holder held(first);
+    ASSERT_EQ(held.LockedResult(), kVYXLockSuccess);
+    EXPECT_EQ(second.Lock(0), kVYXLockTimeout);
+    EXPECT_EQ(TakeOnOtherThread(second), kVYXLockTimeout);
+    EXPECT_EQ(TakeOnOtherThread(other), kVYXLockSuccess);
+  }
+  EXPECT_EQ(second.Lock(0), kVYXLockSuccess);
+  EXPECT_EQ(TakeOnOtherThread(first), kVYXLockTimeout);
+  EXPECT_EQ(first.Lock(0), kVYXLockSuccess);  // the same mutex: recursive for its owner
+  EXPECT_EQ(first.Unlock(), kVYXLockSuccess);
+  EXPECT_EQ(second.Unlock(), kVYXLockSuccess);
+  EXPECT_EQ(TakeOnOtherThread(first), kVYXLockSuccess);
 }
 
 TEST(VYXLock, TimesOutOnTheVirtualClock) {

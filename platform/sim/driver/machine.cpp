@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <span>
 
+#include "platform/detail/environment.h"
 #include "platform/sim/driver/layout.h"
 #include "platform/sync.h"
 
@@ -80,10 +81,10 @@ Machine::Machine() { Reset(); }
 
 void Machine::Reset() {
   MachineConfig config;
-  if (const char* text = std::getenv(kMachineVariable); text != nullptr) {
+  if (std::string text; plat::detail::EnvironmentValue(kMachineVariable, &text)) {
     std::string error;
     MachineConfig parsed;
-    if (ParseMachineConfig(text, &parsed, &error)) {
+    if (ParseMachineConfig(text.c_str(), &parsed, &error)) {
       config = parsed;
     } else {
       std::fprintf(stderr, "%s: %s; using the default machine\n", kMachineVariable, error.c_str());

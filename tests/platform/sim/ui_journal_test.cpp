@@ -12,6 +12,7 @@
 
 #include "platform/module.h"
 #include "platform/resources.h"
+#include "platform/sync.h"
 #include "platform/ui.h"
 
 namespace plat {
@@ -238,16 +239,9 @@ TEST_F(RecordingUi, UnknownWindowsAreAnsweredWithoutUse) {
   EXPECT_EQ(GetClientRect(GetDesktopWindow(), nullptr), FALSE);
 }
 
+// An empty path removes the variable.
 void SetJournalFile(const char* path) {
-#if defined(_WIN32)
-  _putenv_s(ui_journal::kJournalFileVariable, path);
-#else
-  if (*path == '\0') {
-    unsetenv(ui_journal::kJournalFileVariable);
-  } else {
-    setenv(ui_journal::kJournalFileVariable, path, 1);
-  }
-#endif
+  ASSERT_TRUE(SetEnvironmentVariableA(ui_journal::kJournalFileVariable, *path != '\0' ? path : nullptr));
 }
 
 TEST_F(RecordingUi, JournalIsMirroredToTheNamedFileOneEscapedLinePerEntry) {

@@ -92,13 +92,6 @@ std::string DefaultModulePath(const char* argv0) {
   return (self.parent_path() / kModuleFileName).string();
 }
 
-void SetEnvironment(const char* name, const std::string& value) {
-#if defined(_WIN32)
-  _putenv_s(name, value.c_str());
-#else
-  setenv(name, value.c_str(), 1);
-#endif
-}
 
 std::string Unescape(const std::string& text) {
   std::string out;
@@ -187,7 +180,7 @@ int main(int argc, char** argv) {
                ("vyx-acquire-" + std::to_string(plat::GetCurrentProcessId()) + ".journal"))
                   .string();
     std::filesystem::remove(journal);
-    SetEnvironment(plat::ui_journal::kJournalFileVariable, journal);
+    plat::SetEnvironmentVariableA(plat::ui_journal::kJournalFileVariable, journal.c_str());
   }
 
   int status = kExitOk;

@@ -12,15 +12,7 @@ namespace {
 
 // Sets (or, with null, removes) the machine description variable of this process.
 void SetMachineVariable(const char* value) {
-#if defined(_WIN32)
-  _putenv_s(plat::sim::kMachineVariable, value ? value : "");  // an empty value removes it
-#else
-  if (value) {
-    setenv(plat::sim::kMachineVariable, value, 1);
-  } else {
-    unsetenv(plat::sim::kMachineVariable);
-  }
-#endif
+  ASSERT_TRUE(plat::SetEnvironmentVariableA(plat::sim::kMachineVariable, value));
 }
 
 // The two digits after the first "DB" of an instance id, or "" when there is none.
