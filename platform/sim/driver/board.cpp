@@ -1,5 +1,6 @@
 #include "platform/sim/driver/board.h"
 
+#include "platform/clock.h"
 #include "platform/sim/driver/errors.h"
 #include "platform/sim/driver/layout.h"
 
@@ -50,7 +51,10 @@ Board::Board(std::uint32_t type, std::uint32_t serial, const BoardSpec& spec)
   }
 
   Cell(reg::kGlobalControl) = kDefaultGlobalControl;
-  Cell(reg::kInputStatus) = spec.input_status;
+  Cell(reg::kOutputTiming) = kOutputTimingPowerOn;
+  inputs_[0] = spec.input1;
+  inputs_[1] = spec.input2;
+  ShowInputs();
   Cell(reg::kBoardId) = spec.board_id;
   Cell(reg::kBoardValueLow) = 0x5E000000u | serial;
   Cell(reg::kBoardValueHigh) = 0;
@@ -75,6 +79,8 @@ bool Board::IsReadOnly(std::uint32_t number) {
     case reg::kBoardValueLow:
     case reg::kBoardValueHigh:
     case reg::kInput3GStatus:
+    case reg::kDriverWord:
+    case reg::kInputVideoFormat:
       return true;
     default:
       return false;
@@ -93,6 +99,19 @@ RegisterResult Board::Read(std::uint32_t number, std::uint32_t mask, std::uint32
     case reg::kForceRelease:
       value = 0;  // command registers read as 0
       break;
+    case reg::kLineCount:
+      value = line_counter_.Line(Cell(reg::kGlobalControl), clock::NowTicks());
+      break;
+    case reg::kStatus:
+      value = (Cell(number) & ~kFieldBit) |
+              (LineCounter::SecondField(Cell(reg::kGlobalControl), clock::NowTicks()) ? kFieldBit : 0u);
+      break;
+    case reg::kFlashCommand:
+      value = Cell(number) | bit_files_.TakeFlashBusy();
+      break;
+    case reg::kLoadBitFile:
+      value = bit_files_.loaded_type();
+      break;
     default:
       value = Cell(number);
       break;
@@ -110,6 +129,16 @@ RegisterResult Board::Write(std::uint32_t number, std::uint32_t value, std::uint
   if (WriteCommand(number, written) || IsReadOnly(number)) return {true, 0, 0};
   std::uint32_t& cell = Cell(number);
   cell = (cell & ~mask) | written;
+  switch (number) {
+    case reg::kRp188InOut1:  // bit 17 is the receiver's
+      ShowInputs();
+      break;
+    case reg::kFlashCommand:
+      if (cell == kFlashReadCommand) Cell(reg::kFlashData) = bit_files_.StartFlashRead(Cell(reg::kFlashAddress));
+      break;
+    default:
+      break;
+  }
   return {true, 0, 0};
 }
 
@@ -133,8 +162,33 @@ bool Board::WriteCommand(std::uint32_t number, std::uint32_t written) {
         Cell(reg::kOwnerApplication) = 0;
       }
       return true;
+    case reg::kLoadBitFile:
+      LoadBitFile(written);
+      return true;
     default:
       return false;
+  }
+}
+
+void Board::SetInputSignal(std::uint32_t input, const InputSignal& signal) {
+  if (input > 1) return;
+  inputs_[input] = signal;
+  ShowInputs();
+}
+
+void Board::ShowInputs() {
+  const InputRegisters shown = EncodeInputs(inputs_[0], inputs_[1]);
+  Cell(reg::kInputStatus) = shown.status;
+  Cell(reg::kInput3GStatus) = shown.status_3g;
+  Cell(reg::kInputVideoFormat) = shown.video_format;
+  std::uint32_t& rp188 = Cell(reg::kRp188InOut1);
+  rp188 = (rp188 & ~kRp188PresentBit) | (shown.timecode ? kRp188PresentBit : 0u);
+}
+
+void Board::LoadBitFile(std::uint32_t type) {
+  bit_files_.set_loaded_type(type);
+  for (std::uint32_t number = 0; number < kHardwareRegisterCount; ++number) {
+    if (LoadChangesRegister(number) && !IsReadOnly(number)) Cell(number) = LoadedRegisterValue(type, number);
   }
 }
 

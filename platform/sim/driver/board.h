@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/sim/driver/bitfile.h"
+#include "platform/sim/driver/input.h"
+#include "platform/sim/driver/timing.h"
+
 namespace plat::sim {
 
 // Register numbers the simulator gives a meaning to.
@@ -45,17 +49,17 @@ inline constexpr std::uint32_t kVirtualRegisterCount = 1000;
 // The board a default machine holds: a MERVA 3G, driver word of a current driver.
 inline constexpr std::uint32_t kDefaultBoardId = 0x10294700u;
 inline constexpr std::uint32_t kDefaultDriverWord = 0x00002000u;
-// Register 0 and the input status of a live 1080i 59.94 signal on input 1: standard 0
-// (1080i), geometry 0, rate 4 (29.97 frames); input rate 4, input geometry code 4, interlaced.
+// Register 0 of a board running 1080i 59.94: standard 0 (1080i), geometry 0, rate 4 (29.97
+// frames).
 inline constexpr std::uint32_t kDefaultGlobalControl = 0x00000004u;
-inline constexpr std::uint32_t kInputStatus1080i5994 = 0x00000044u;
 
 // What an added board starts with; fields left empty get defaults from the machine.
 struct BoardSpec {
   std::uint32_t type = 8;
   std::uint32_t board_id = kDefaultBoardId;
   std::uint32_t driver_word = kDefaultDriverWord;
-  std::uint32_t input_status = kInputStatus1080i5994;
+  InputSignal input1 = kSignal1080i5994;  // the signals on the two inputs (input.h)
+  InputSignal input2 = {};
   std::string device_path;  // default: a path naming the type and the board's serial
   std::string instance_id;  // default: a PCI instance id with "DB" and the two digits below
   std::string pci_device;   // two digits after "DB"; default: the board's serial, 01 upwards
@@ -114,6 +118,12 @@ class Board {
   // The error an open answers now, or 0; counts the fault down.
   std::uint32_t TakeOpenFault();
 
+  // The signal on input 0 (input 1) or 1 (input 2); the receivers' registers follow it.
+  void SetInputSignal(std::uint32_t input, const InputSignal& signal);
+  // Bit files and the configuration flash (bitfile.h); the line counter (timing.h).
+  BitFiles& bit_files() { return bit_files_; }
+  LineCounter& line_counter() { return line_counter_; }
+
   // Room for the later parts of the driver, per board: interrupt enables and subscribed
   // events (Ids 3, 4, 11), mapped windows and DMA (Ids 2, 5), the frame ring per channel
   // with frame memory and the input's test pattern (Ids 6 to 9, 12, 14 to 18).
@@ -131,6 +141,12 @@ class Board {
   std::string instance_id_;
   std::vector<std::uint32_t> hardware_;
   std::vector<std::uint32_t> virtual_;
+  void ShowInputs();
+  void LoadBitFile(std::uint32_t type);
+
+  InputSignal inputs_[2];
+  BitFiles bit_files_;
+  LineCounter line_counter_;
   std::map<std::uint32_t, CountedFault> read_faults_;
   std::map<std::uint32_t, CountedFault> write_faults_;
   CountedFault open_fault_;

@@ -162,4 +162,8 @@ inline constexpr std::size_t kRegisterValueOffset = 28;
 inline constexpr std::size_t kRegisterMaskOffset = 32;
 inline constexpr std::size_t kRegisterShiftOffset = 36;
 
+// --- Bit-file information (Id 17) ----------------------------------------------------------------
+
+inline constexpr std::size_t kBitFileInfoOffset = 24;  // the 1028-byte description (bitfile.h)
+
 }  // namespace plat::sim::layout

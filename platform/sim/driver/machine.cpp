@@ -192,6 +192,10 @@ std::optional<std::uint32_t> Machine::Register(BoardKey key, std::uint32_t numbe
   return value;
 }
 
+bool Machine::EditBoard(BoardKey key, const std::function<void(Board&)>& edit) {
+  return OnBoard(key, [&](Board& board) { edit(board); });
+}
+
 bool Machine::FailOpen(BoardKey key, int count, std::uint32_t error) {
   return OnBoard(key, [&](Board& board) { board.FailOpen(error, count); });
 }

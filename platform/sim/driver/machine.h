@@ -26,14 +26,17 @@
 //   then the request itself. Known Ids that are not modelled yet answer ERROR_NOT_SUPPORTED.
 //   A refused request writes nothing to the answer buffer and returns 0 bytes.
 // - Registers: hardware 0 to 4095 and virtual 10000 to 10999 exist, any other number and a
-//   shift above 31 are refused (ERROR_INVALID_PARAMETER). Registers 18, 21, 22, 50, 54, 55
-//   and 232 are read-only: writes succeed and change nothing. Virtual 10055 (use count) adds
+//   shift above 31 are refused (ERROR_INVALID_PARAMETER). Registers 18, 21, 22, 50, 54, 55,
+//   232, 10002 and 10273 are read-only: writes succeed and change nothing; 18 and 21 bit 23
+//   follow the virtual clock (timing.h). Virtual 10055 (use count) adds
 //   one for a written 1 and otherwise takes the written value; 10056 takes one use away for
 //   a written 1 (never below 0); 10186 clears owner process id and application code when
 //   the written process id is the owner's; 10056 and 10186 read as 0. Every other register
-//   stores what is written, by the mask-and-shift rule.
-// - Reset values: register 0 = 1080i 59.94 (0x4), register 22 = the input's signal (1080i
-//   59.94 on input 1, 0x44; 0 without signal), register 50 = the board ID (default
+//   stores what is written, by the mask-and-shift rule; the
+//   bit-file load (10050) and the flash (58, 59, 61) act as bitfile.h says.
+// - Reset values: register 0 = 1080i 59.94 (0x4), registers 22, 232, 10273 and 29 bit 17 =
+//   the inputs' signals (input.h; 1080i 59.94 on input 1: 22 = 0x44, 10273 = 2), register 14
+//   = 0x08001000 (timing.h), register 50 = the board ID (default
 //   0x10294700), register 54 = 0x5E000000 | serial, 10002 = the driver word (default 0x2000,
 //   a driver that takes the newer event requests), everything else 0.
 //
@@ -43,7 +46,10 @@
 //   type=T             their board type: 2, 4, 8 (default) or 256
 //   boardid=ID         their board ID (register 50), decimal or 0x hex
 //   driverword=W       their driver word (virtual register 10002)
-//   signal=S           the input signal: "1080i59.94" (default) or "none"
+//   signal=S           the signal on input 1: "none" or a name of input.cpp's table
+//                      ("1080i59.94", the default; "720p59.94", "1080p50a", "2Kpsf24", ...)
+//   signal2=S          the signal on input 2 (default none)
+//   level=L            input 1's 3G level, A, B or none, whatever the signal's name implies
 //   owner=PID[:CODE]   owned by process PID under the four-character application code
 //                      CODE (default "8BIM"), with a use count of 1; the process lives
 //                      for the machine's life, so the board stays owned
@@ -53,6 +59,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -116,6 +123,9 @@ class Machine {
   // Registers without a request: no side effects, no faults, read-only ones included.
   bool SetRegister(BoardKey key, std::uint32_t number, std::uint32_t value);
   std::optional<std::uint32_t> Register(BoardKey key, std::uint32_t number) const;
+  // Changes the simulated world of one board under the machine's lock: its input signals,
+  // bit files and flash, line counter (Board's models). False when there is no such board.
+  bool EditBoard(BoardKey key, const std::function<void(Board&)>& edit);
 
   // Faults. `count` operations fail (below 0: every one until ClearFaults); false when the
   // board does not exist.

@@ -1,5 +1,6 @@
 // Parsing of the machine description text (VYX_SIM); the syntax is in machine.h.
 #include <charconv>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,7 @@ bool Fail(std::string* error, std::string_view item, const char* why) {
 
 bool ParseMachineConfig(std::string_view text, MachineConfig* config, std::string* error) {
   MachineConfig parsed;
+  std::optional<Level3G> level;  // applies to input 1 whatever the order of the items
   std::size_t pos = 0;
   while (pos < text.size()) {
     if (IsSeparator(text[pos])) {
@@ -73,13 +75,19 @@ bool ParseMachineConfig(std::string_view text, MachineConfig* config, std::strin
     } else if (key == "driverword") {
       if (!ParseNumber(value, &number)) return Fail(error, item, "bad number");
       parsed.board.driver_word = number;
-    } else if (key == "signal") {
-      if (value == "none") {
-        parsed.board.input_status = 0;
-      } else if (value == "1080i59.94") {
-        parsed.board.input_status = kInputStatus1080i5994;
+    } else if (key == "signal" || key == "signal2") {
+      const std::optional<InputSignal> signal = SignalByName(value);
+      if (!signal) return Fail(error, item, "unknown signal");
+      (key == "signal" ? parsed.board.input1 : parsed.board.input2) = *signal;
+    } else if (key == "level") {
+      if (value == "A") {
+        level = Level3G::kA;
+      } else if (value == "B") {
+        level = Level3G::kB;
+      } else if (value == "none") {
+        level = Level3G::kNone;
       } else {
-        return Fail(error, item, "unknown signal");
+        return Fail(error, item, "3G level not A, B or none");
       }
     } else if (key == "owner" || key == "deadowner") {
       const std::size_t colon = value.find(':');
@@ -95,6 +103,7 @@ bool ParseMachineConfig(std::string_view text, MachineConfig* config, std::strin
       return Fail(error, item, "unknown key");
     }
   }
+  if (level) parsed.board.input1.level = *level;
   *config = parsed;
   return true;
 }

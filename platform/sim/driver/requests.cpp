@@ -48,6 +48,17 @@ RequestOutcome RegisterRequest(Board& board, std::vector<std::uint8_t>& record, 
   return {true, 0, 0};
 }
 
+// Bit-file information (Id 17): the loaded bit file's description at the head's end. The
+// request brings nothing but its head.
+RequestOutcome BitFileRequest(Board& board, std::vector<std::uint8_t>& record) {
+  const auto body = std::span<const std::uint8_t>(record).subspan(layout::kHeadSize);
+  if (std::any_of(body.begin(), body.end(), [](std::uint8_t b) { return b != 0; })) {
+    return Refuse(kErrorInvalidParameter);
+  }
+  board.bit_files().Describe(std::span<std::uint8_t>(record).subspan(layout::kBitFileInfoOffset));
+  return {true, 0, 0};
+}
+
 }  // namespace
 
 RequestOutcome CarryOutRequest(Board& board, std::uint32_t control_code, std::span<const std::uint8_t> in,
@@ -100,8 +111,11 @@ RequestOutcome CarryOutRequest(Board& board, std::uint32_t control_code, std::sp
     case layout::kIdRegister:
       outcome = RegisterRequest(board, record, entry);
       break;
-    // Later parts of the driver: maps (2), interrupts (3), events (4, 11), DMA (5), the frame
-    // ring (6 to 9, 12, 14 to 16, 18) and bit-file information (17) answer here.
+    case layout::kIdBitFile:
+      outcome = BitFileRequest(board, record);
+      break;
+    // Later parts of the driver: maps (2), interrupts (3), events (4, 11), DMA (5) and the
+    // frame ring (6 to 9, 12, 14 to 16, 18) answer here.
     default:
       outcome = Refuse(kErrorNotSupported);
       break;

@@ -150,7 +150,7 @@ TEST_F(SimDriverTest, OwnershipRegistersCountUsesAndReleaseByProcessId) {
 
 TEST_F(SimDriverTest, ReadOnlyRegistersAcceptWritesAndKeepTheirValue) {
   plat::HANDLE h = OpenBoard(kType8Guid, 0);
-  for (std::uint32_t reg : {18u, 21u, 22u, 50u, 54u, 55u, 232u}) {
+  for (std::uint32_t reg : {18u, 21u, 22u, 50u, 54u, 55u, 232u, 10002u, 10273u}) {
     const std::uint32_t before = *machine().Register({8, 0}, reg);
     EXPECT_TRUE(WriteRegister(h, kType8Guid, kKsCode, reg, ~before)) << reg;
     EXPECT_EQ(machine().Register({8, 0}, reg), before) << reg;
