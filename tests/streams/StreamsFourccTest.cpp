@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "device/QVB7FormatDescriptor.h"
 #include "streams/StreamsFourcc.h"
 #include "streams/StreamsFourccTable.h"
+#include "system/VYXPixelFormat.h"
+#include "system/VYXVideoFormat.h"
 
 namespace {
 
@@ -250,6 +253,25 @@ TEST(FourccCatalogue, PredicatesReadTheRow) {
   EXPECT_EQ(v210.GetPixelsPerGroup(), 6);
   EXPECT_EQ(v210.GetColorModel(), 2);
   EXPECT_EQ(v210.GetNullFourcc(), 0x20202020u);
+}
+
+// A v210 frame as the capture path lays it out (height rows of the catalogue's row bytes) is
+// exactly the frame the card stores, for every card format the video-format map reaches.
+TEST(FourccCatalogue, V210RowsOfEveryMappedVideoFormatMakeTheCardsFrame) {
+  const StreamsFourcc v210(FourccCode("v210"));
+  const QVB7FrameBufferFormat card_format = VYXPixelFormatQvb7::ToQvb7(static_cast<std::uint32_t>(v210.GetPixelFormat()));
+  ASSERT_EQ(card_format, kQVB7Fbf10BitYCbCr);
+  int checked = 0;
+  for (const VYXVideoFormatQvb7Pair& pair : VYXVideoFormatQvb7Map) {
+    if (pair.format == kQVB7FormatUnknown) continue;
+    const VYXVideoFormat format(pair.index);
+    SCOPED_TRACE(format.GetName());
+    const std::uint64_t frame = static_cast<std::uint64_t>(format.GetHeight()) *
+                                static_cast<std::uint64_t>(v210.GetRowBytes(format.GetWidth()));
+    EXPECT_EQ(GetVideoFrameSize(pair.format, card_format), frame) << "card format " << pair.format;
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
 }
 
 }  // namespace
