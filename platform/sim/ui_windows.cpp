@@ -3,9 +3,6 @@
 // window calls that dialog procedures make. Every call is journaled; a window appears in
 // the journal by its number (1 the desktop, then in order of creation), never by address.
 
-#include <cstdio>
-#include <map>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -13,159 +10,13 @@
 #include "platform/resource_file.h"
 #include "platform/resources.h"
 #include "platform/sim/dialog_template.h"
+#include "platform/sim/ui_desktop.h"
 #include "platform/sim/ui_journal_store.h"
 #include "platform/ui.h"
 
 namespace plat {
 namespace sim {
 namespace {
-
-constexpr LONG WS_TABSTOP = 0x00010000;
-constexpr UINT SWP_NOSIZE = 0x0001;
-constexpr UINT SWP_NOMOVE = 0x0002;
-constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
-
-struct Window {
-  long long number = 0;
-  Window* parent = nullptr;  // the parent of an item, the owner of a dialog
-  RECT rect{};               // screen coordinates
-  LONG style = 0;
-  int id = 0;
-  std::string class_name;
-  std::string text;
-  std::vector<Window*> children;
-  bool dialog = false;
-  bool ended = false;
-  INT_PTR result = 0;
-};
-
-// The windows that exist; a handle is only ever used after it is found here, so a stale or
-// made-up handle is answered like an invalid one instead of being dereferenced.
-class Desktop {
- public:
-  static Desktop& Instance() {
-    static Desktop desktop;
-    return desktop;
-  }
-
-  std::mutex mutex;
-
-  Window* Find(HWND handle) {
-    auto found = windows_.find(handle);
-    return found == windows_.end() ? nullptr : found->second.get();
-  }
-
-  Window* Root() {
-    if (root_ == nullptr) {
-      root_ = Add(nullptr, RECT{0, 0, ui_journal::kScreenWidth, ui_journal::kScreenHeight}, 0);
-    }
-    return root_;
-  }
-
-  // The desktop exists first, so that it is window number 1.
-  Window* Create(Window* parent, const RECT& rect, LONG style) {
-    Root();
-    return Add(parent, rect, style);
-  }
-
-  void Destroy(Window* window) {
-    if (window == nullptr || window == root_) return;
-    for (Window* child : std::vector<Window*>(window->children)) Destroy(child);
-    for (auto& [handle, other] : windows_) {
-      if (other->parent == window) other->parent = nullptr;  // an owned window outlives its owner
-      std::erase(other->children, window);
-    }
-    windows_.erase(static_cast<HWND>(window));
-  }
-
-  void DestroyAll() {
-    windows_.clear();
-    root_ = nullptr;
-    serial_ = 0;
-  }
-
- private:
-  Window* Add(Window* parent, const RECT& rect, LONG style) {
-    auto window = std::make_unique<Window>();
-    window->number = ++serial_;
-    window->parent = parent;
-    window->rect = rect;
-    window->style = style;
-    Window* raw = window.get();
-    windows_.emplace(static_cast<HWND>(raw), std::move(window));
-    if (parent != nullptr) parent->children.push_back(raw);
-    return raw;
-  }
-
-  std::map<HWND, std::unique_ptr<Window>> windows_;
-  Window* root_ = nullptr;
-  long long serial_ = 0;
-};
-
-long long NumberOf(const Window* window) { return window == nullptr ? 0 : window->number; }
-
-// Journal texts are formatted with snprintf: GCC 12 sees false overlaps in chained
-// std::string concatenation at -O3.
-std::string Format(const char* format, long long a, long long b = 0, long long c = 0, long long d = 0,
-                   long long e = 0) {
-  char text[128];
-  std::snprintf(text, sizeof text, format, a, b, c, d, e);
-  return text;
-}
-
-std::string RectText(const RECT& rect) {
-  return Format("%lld,%lld,%lld,%lld", rect.left, rect.top, rect.right, rect.bottom);
-}
-
-std::string WindowText(const Window* window) {
-  return window == nullptr ? std::string("none") : Format("window %lld", window->number);
-}
-
-// MulDiv's rounding: to nearest, halves away from zero.
-LONG ScaleDialogUnits(int units, int base, int divisor) {
-  const long long product = static_cast<long long>(units) * base;
-  const long long half = divisor / 2;
-  return static_cast<LONG>(product >= 0 ? (product + half) / divisor : (product - half) / divisor);
-}
-
-std::string TemplateNameText(const char* name) {
-  if (name == nullptr) return "";
-  if (IS_INTRESOURCE(name)) return Format("#%lld", static_cast<long long>(reinterpret_cast<std::uintptr_t>(name)));
-  return name;
-}
-
-// The dialog window and its items, placed as the template says: the position relative to
-// the owner's client area (the screen's origin without an owner).
-Window* CreateDialog(Desktop& desktop, const DialogTemplate& layout, Window* owner) {
-  const LONG left = (owner != nullptr ? owner->rect.left : 0) +
-                    ScaleDialogUnits(layout.x, ui_journal::kDialogBaseUnitX, 4);
-  const LONG top = (owner != nullptr ? owner->rect.top : 0) +
-                   ScaleDialogUnits(layout.y, ui_journal::kDialogBaseUnitY, 8);
-  const RECT rect{left, top, left + ScaleDialogUnits(layout.cx, ui_journal::kDialogBaseUnitX, 4),
-                  top + ScaleDialogUnits(layout.cy, ui_journal::kDialogBaseUnitY, 8)};
-  Window* dialog = desktop.Create(owner, rect, static_cast<LONG>(layout.style));
-  dialog->dialog = true;
-  dialog->text = layout.title;
-  for (const DialogItem& item : layout.items) {
-    const LONG x = left + ScaleDialogUnits(item.x, ui_journal::kDialogBaseUnitX, 4);
-    const LONG y = top + ScaleDialogUnits(item.y, ui_journal::kDialogBaseUnitY, 8);
-    const RECT item_rect{x, y, x + ScaleDialogUnits(item.cx, ui_journal::kDialogBaseUnitX, 4),
-                         y + ScaleDialogUnits(item.cy, ui_journal::kDialogBaseUnitY, 8)};
-    Window* control = desktop.Create(dialog, item_rect, static_cast<LONG>(item.style));
-    control->id = item.id;
-    control->class_name = item.class_name;
-    control->text = item.text;
-  }
-  return dialog;
-}
-
-Window* ItemOf(Window* dialog, int item_id) {
-  if (dialog == nullptr) return nullptr;
-  for (Window* child : dialog->children) {
-    if (child->id == item_id) return child;
-  }
-  return nullptr;
-}
 
 // A rectangle of a known window, journaled under `call`.
 template <typename Measure>
