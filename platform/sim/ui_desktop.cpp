@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/resource_file.h"
 #include "platform/resources.h"
 #include "platform/ui.h"
 
@@ -66,6 +67,29 @@ Window* ItemOf(Window* dialog, int item_id) {
     if (child->id == item_id) return child;
   }
   return nullptr;
+}
+
+bool LoadDialogLayout(HINSTANCE module, const char* name, DLGPROC procedure, DialogTemplate& layout) {
+  HRSRC resource = name == nullptr ? nullptr : FindResourceA(module, name, RT_DIALOG);
+  const void* bytes = LoadResourceBytes(module, resource);
+  if (procedure == nullptr || bytes == nullptr || !ParseDialogTemplate(bytes, SizeofResource(module, resource), layout)) {
+    SetLastError(procedure == nullptr ? ERROR_INVALID_PARAMETER : ERROR_RESOURCE_NAME_NOT_FOUND);
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+std::string ValueText(Desktop& desktop, long long value) {
+  const Window* window = desktop.Find(reinterpret_cast<HWND>(static_cast<std::intptr_t>(value)));
+  return window != nullptr ? WindowText(window) : std::to_string(value);
+}
+
+}  // namespace
+
+std::string ArgumentsText(Desktop& desktop, WPARAM wparam, LPARAM lparam) {
+  return ValueText(desktop, static_cast<long long>(wparam)) + "," + ValueText(desktop, lparam);
 }
 
 }  // namespace plat::sim

@@ -2,6 +2,7 @@
 // items, and the windows tests create), and the helpers that journal them.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -14,10 +15,10 @@
 
 namespace plat::sim {
 
-inline constexpr LONG WS_TABSTOP = 0x00010000;
 inline constexpr UINT SWP_NOSIZE = 0x0001;
 inline constexpr UINT SWP_NOMOVE = 0x0002;
 inline constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
+inline constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
 
 struct Window {
   long long number = 0;
@@ -31,6 +32,25 @@ struct Window {
   bool dialog = false;
   bool ended = false;
   INT_PTR result = 0;
+  // A modeless dialog: its procedure gets the messages dispatched or sent to it, and its
+  // items notify it.
+  DLGPROC procedure = nullptr;
+  UINT check = BST_UNCHECKED;  // a button's check state
+  int selection_start = 0;     // an edit field's selection, [start, end)
+  int selection_end = 0;
+  bool pressed = false;        // a button between the mouse going down and up on it
+};
+
+// A user action of the script broken into the input the window system would queue: a
+// mouse button on a window, a character or key for the focus, a message posted, or a
+// failure of the queue.
+struct Input {
+  enum class Kind { kMouseDown, kMouseUp, kChar, kKey, kPost, kQueueError };
+  Kind kind;
+  HWND window = nullptr;  // the mouse's window; the posted message's window
+  UINT message = 0;       // kPost
+  WPARAM wparam = 0;      // the character or virtual key; kPost's wParam
+  LPARAM lparam = 0;      // kPost
 };
 
 // The windows that exist; a handle is only ever used after it is found here, so a stale or
@@ -69,14 +89,43 @@ class Desktop {
       if (other->parent == window) other->parent = nullptr;  // an owned window outlives its owner
       std::erase(other->children, window);
     }
-    windows_.erase(static_cast<HWND>(window));
+    if (focus == window) focus = nullptr;
+    if (active == window) active = nullptr;
+    // Messages posted to a window go with it.
+    const HWND handle = static_cast<HWND>(window);
+    std::erase_if(queue, [handle](const MSG& message) { return message.hwnd == handle; });
+    windows_.erase(handle);
   }
 
   void DestroyAll() {
     windows_.clear();
     root_ = nullptr;
     serial_ = 0;
+    focus = nullptr;
+    active = nullptr;
+    queue.clear();
+    actions.clear();
+    input.clear();
+    quit_pending = false;
+    quit_code = 0;
   }
+
+  // The windows of the map, for look-ups by property.
+  template <typename Visit>
+  void ForEach(Visit visit) {
+    for (auto& [handle, window] : windows_) visit(*window);
+  }
+
+  // Keyboard focus and the active top-level window.
+  Window* focus = nullptr;
+  Window* active = nullptr;
+  // The thread's message queue: messages posted, the quit posted, the user's scripted
+  // actions still to come and the input of the action being taken.
+  std::deque<MSG> queue;
+  bool quit_pending = false;
+  int quit_code = 0;
+  std::deque<ui_journal::UserAction> actions;
+  std::deque<Input> input;
 
  private:
   Window* Add(Window* parent, const RECT& rect, LONG style) {
@@ -110,5 +159,14 @@ std::string TemplateNameText(const char* name);
 // the owner's client area (the screen's origin without an owner).
 Window* CreateDialog(Desktop& desktop, const DialogTemplate& layout, Window* owner);
 Window* ItemOf(Window* dialog, int item_id);
+// The dialog template `name` of `module`, parsed; false (with the last error set) when the
+// procedure is missing or the template is missing or malformed.
+bool LoadDialogLayout(HINSTANCE module, const char* name, DLGPROC procedure, DialogTemplate& layout);
+// A message's wParam and lParam as the journal writes them: "wParam,lParam", each a known
+// window as "window N", else its number. The caller holds the desktop's lock.
+std::string ArgumentsText(Desktop& desktop, WPARAM wparam, LPARAM lparam);
+// An edit field whose text was set tells its modeless dialog (EN_CHANGE). Called without
+// the lock.
+void NotifyTextSet(HWND control);
 
 }  // namespace plat::sim

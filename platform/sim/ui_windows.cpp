@@ -50,12 +50,8 @@ INT_PTR DialogBoxParamA(HINSTANCE module, const char* template_name, HWND owner,
   // This dialog's script, taken even when it fails to open, and before its procedure runs,
   // so that no other dialog gets these steps.
   const std::vector<ui_journal::Step> script = sim::TakeDialogScript();
-  HRSRC resource = template_name == nullptr ? nullptr : FindResourceA(module, template_name, RT_DIALOG);
-  const void* bytes = LoadResourceBytes(module, resource);
   sim::DialogTemplate layout;
-  if (procedure == nullptr || bytes == nullptr ||
-      !sim::ParseDialogTemplate(bytes, SizeofResource(module, resource), layout)) {
-    SetLastError(procedure == nullptr ? ERROR_INVALID_PARAMETER : sim::ERROR_RESOURCE_NAME_NOT_FOUND);
+  if (!sim::LoadDialogLayout(module, template_name, procedure, layout)) {
     sim::JournalAppend("DialogResult", -1, "");
     return -1;
   }
@@ -69,7 +65,7 @@ INT_PTR DialogBoxParamA(HINSTANCE module, const char* template_name, HWND owner,
     sim::Window* dialog = sim::CreateDialog(desktop, layout, desktop.Find(owner));
     dialog_handle = static_cast<HWND>(dialog);
     for (sim::Window* child : dialog->children) {
-      if ((child->style & sim::WS_TABSTOP) != 0) {
+      if ((child->style & WS_TABSTOP) != 0) {
         focus = reinterpret_cast<WPARAM>(static_cast<HWND>(child));
         break;
       }
@@ -85,8 +81,12 @@ INT_PTR DialogBoxParamA(HINSTANCE module, const char* template_name, HWND owner,
   procedure(dialog_handle, WM_INITDIALOG, focus, init_param);
   for (const ui_journal::Step& step : script) {
     if (ended()) break;
-    sim::JournalAppend("DialogMessage", step.message,
-                       sim::Format("%lld,%lld", static_cast<long long>(step.wparam), step.lparam));
+    std::string arguments;
+    {
+      std::lock_guard<std::mutex> lock(desktop.mutex);
+      arguments = sim::ArgumentsText(desktop, step.wparam, step.lparam);
+    }
+    sim::JournalAppend("DialogMessage", step.message, arguments);
     procedure(dialog_handle, step.message, step.wparam, step.lparam);
   }
 
@@ -127,13 +127,19 @@ BOOL SetDlgItemTextA(HWND dialog, int item_id, const char* text) {
   const std::string value = text == nullptr ? "" : text;
   sim::JournalAppend("SetDlgItemTextA", item_id, value);
   sim::Desktop& desktop = sim::Desktop::Instance();
-  std::lock_guard<std::mutex> lock(desktop.mutex);
-  sim::Window* item = sim::ItemOf(desktop.Find(dialog), item_id);
-  if (item == nullptr) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
+  HWND item_handle = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(desktop.mutex);
+    sim::Window* item = sim::ItemOf(desktop.Find(dialog), item_id);
+    if (item == nullptr) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return FALSE;
+    }
+    item->text = value;
+    item->selection_start = item->selection_end = 0;
+    item_handle = item;
   }
-  item->text = value;
+  sim::NotifyTextSet(item_handle);
   return TRUE;
 }
 
