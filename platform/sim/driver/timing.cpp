@@ -25,7 +25,7 @@ struct FramePhase {
   std::uint64_t period = 0;  // 0: no raster
 };
 
-FramePhase PhaseOf(const Raster& raster, std::int64_t now_ticks) {
+FramePhase PhaseOf(const LineRaster& raster, std::int64_t now_ticks) {
   if (raster.total_lines == 0 || now_ticks < 0) return {};
   // A frame lasts kTicksPerSecond * denominator / numerator ticks; in units of 1/numerator
   // tick its length is the integer kTicksPerSecond * denominator.
@@ -36,11 +36,11 @@ FramePhase PhaseOf(const Raster& raster, std::int64_t now_ticks) {
 
 }  // namespace
 
-Raster RasterOfGlobalControl(std::uint32_t global_control) {
+LineRaster LineRasterOf(std::uint32_t global_control) {
   const std::uint32_t rate = (global_control & 7u) | (((global_control >> 22) & 1u) << 3);
   const std::uint32_t standard = (global_control >> 7) & 7u;
   const bool dual_link = (global_control & 0x8000u) != 0;
-  Raster raster;
+  LineRaster raster;
   for (const RateRow& row : kRates) {
     if (row.code == rate) {
       raster.frame_numerator = row.numerator;
@@ -63,14 +63,14 @@ Raster RasterOfGlobalControl(std::uint32_t global_control) {
 
 std::uint32_t LineCounter::Line(std::uint32_t global_control, std::int64_t now_ticks) {
   if (runs_) return next_++;
-  const Raster raster = RasterOfGlobalControl(global_control);
+  const LineRaster raster = LineRasterOf(global_control);
   const FramePhase at = PhaseOf(raster, now_ticks);
   if (at.period == 0) return 0;
   return static_cast<std::uint32_t>(at.phase * raster.total_lines / at.period) + 1;
 }
 
 bool LineCounter::SecondField(std::uint32_t global_control, std::int64_t now_ticks) {
-  const Raster raster = RasterOfGlobalControl(global_control);
+  const LineRaster raster = LineRasterOf(global_control);
   if (!raster.fields) return false;
   const FramePhase at = PhaseOf(raster, now_ticks);
   return at.period != 0 && at.phase * 2 >= at.period;

@@ -30,14 +30,14 @@ inline constexpr std::uint32_t kOutputTimingPowerOn = 0x08001000u;
 inline constexpr std::uint32_t kFieldBit = 1u << 23;
 
 // The raster register 0 describes.
-struct Raster {
+struct LineRaster {
   std::uint64_t frame_numerator = 0;    // frames per second = numerator / denominator
   std::uint64_t frame_denominator = 1;
   std::uint32_t total_lines = 0;        // 0: no raster
   bool fields = false;
 };
 
-Raster RasterOfGlobalControl(std::uint32_t global_control);
+LineRaster LineRasterOf(std::uint32_t global_control);
 
 class LineCounter {
  public:
