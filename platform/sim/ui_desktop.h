@@ -2,6 +2,7 @@
 // items, and the windows tests create), and the helpers that journal them.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -21,6 +22,9 @@ inline constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
 inline constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
 
 struct Window {
+  // A value of a counter that never goes back, not the window's address: the handle of a
+  // destroyed window never finds a later one (as an address could, once reused).
+  HWND handle = nullptr;
   long long number = 0;
   Window* parent = nullptr;  // the parent of an item, the owner of a dialog
   RECT rect{};               // screen coordinates
@@ -92,11 +96,12 @@ class Desktop {
     if (focus == window) focus = nullptr;
     if (active == window) active = nullptr;
     // Messages posted to a window go with it.
-    const HWND handle = static_cast<HWND>(window);
+    const HWND handle = window->handle;
     std::erase_if(queue, [handle](const MSG& message) { return message.hwnd == handle; });
     windows_.erase(handle);
   }
 
+  // Numbers start again at 1; handles do not.
   void DestroyAll() {
     windows_.clear();
     root_ = nullptr;
@@ -130,20 +135,29 @@ class Desktop {
  private:
   Window* Add(Window* parent, const RECT& rect, LONG style) {
     auto window = std::make_unique<Window>();
+    window->handle = reinterpret_cast<HWND>(kFirstHandle + kHandleStep * ++handles_made_);
     window->number = ++serial_;
     window->parent = parent;
     window->rect = rect;
     window->style = style;
     Window* raw = window.get();
-    windows_.emplace(static_cast<HWND>(raw), std::move(window));
+    windows_.emplace(raw->handle, std::move(window));
     if (parent != nullptr) parent->children.push_back(raw);
     return raw;
   }
 
+  // Handles look like Windows' own: small multiples of 4, never null.
+  static constexpr std::uintptr_t kFirstHandle = 0x10000;
+  static constexpr std::uintptr_t kHandleStep = 4;
+
   std::map<HWND, std::unique_ptr<Window>> windows_;
   Window* root_ = nullptr;
   long long serial_ = 0;
+  std::uintptr_t handles_made_ = 0;
 };
+
+// The window's handle; null for none.
+inline HWND HandleOf(const Window* window) { return window == nullptr ? nullptr : window->handle; }
 
 long long NumberOf(const Window* window);
 // Journal texts are formatted with snprintf: GCC 12 sees false overlaps in chained

@@ -44,7 +44,6 @@ bool IsControl(const Window& window) { return !window.dialog && window.parent !=
 bool TakesFocus(const Window& window) {
   return IsEdit(window) || (IsButton(window) && ButtonType(window) != BS_GROUPBOX);
 }
-HWND HandleOf(const Window* window) { return static_cast<HWND>(const_cast<Window*>(window)); }
 
 Window* TopLevelOf(Window* window) {
   return window != nullptr && IsControl(*window) ? window->parent : window;

@@ -63,10 +63,10 @@ INT_PTR DialogBoxParamA(HINSTANCE module, const char* template_name, HWND owner,
     std::lock_guard<std::mutex> lock(desktop.mutex);
     // An owner the window system does not know is taken as no owner.
     sim::Window* dialog = sim::CreateDialog(desktop, layout, desktop.Find(owner));
-    dialog_handle = static_cast<HWND>(dialog);
+    dialog_handle = sim::HandleOf(dialog);
     for (sim::Window* child : dialog->children) {
       if ((child->style & WS_TABSTOP) != 0) {
-        focus = reinterpret_cast<WPARAM>(static_cast<HWND>(child));
+        focus = reinterpret_cast<WPARAM>(sim::HandleOf(child));
         break;
       }
     }
@@ -120,7 +120,7 @@ HWND GetDlgItem(HWND dialog, int item_id) {
   std::lock_guard<std::mutex> lock(desktop.mutex);
   sim::Window* item = sim::ItemOf(desktop.Find(dialog), item_id);
   sim::JournalAppend("GetDlgItem", item_id, sim::WindowText(item));
-  return item;
+  return sim::HandleOf(item);
 }
 
 BOOL SetDlgItemTextA(HWND dialog, int item_id, const char* text) {
@@ -137,7 +137,7 @@ BOOL SetDlgItemTextA(HWND dialog, int item_id, const char* text) {
     }
     item->text = value;
     item->selection_start = item->selection_end = 0;
-    item_handle = item;
+    item_handle = sim::HandleOf(item);
   }
   sim::NotifyTextSet(item_handle);
   return TRUE;
@@ -162,7 +162,7 @@ HWND GetParent(HWND window) {
   const sim::Window* found = desktop.Find(window);
   sim::Window* parent = found == nullptr ? nullptr : found->parent;
   sim::JournalAppend("GetParent", sim::NumberOf(found), sim::WindowText(parent));
-  return parent;
+  return sim::HandleOf(parent);
 }
 
 HWND GetDesktopWindow() {
@@ -170,7 +170,7 @@ HWND GetDesktopWindow() {
   std::lock_guard<std::mutex> lock(desktop.mutex);
   sim::Window* root = desktop.Root();
   sim::JournalAppend("GetDesktopWindow", 0, sim::WindowText(root));
-  return root;
+  return sim::HandleOf(root);
 }
 
 BOOL GetClientRect(HWND window, RECT* rect) {
@@ -266,7 +266,7 @@ namespace ui_journal {
 HWND CreateWindowForTest(const RECT& screen_rect, LONG style, HWND parent) {
   sim::Desktop& desktop = sim::Desktop::Instance();
   std::lock_guard<std::mutex> lock(desktop.mutex);
-  return desktop.Create(desktop.Find(parent), screen_rect, style);
+  return sim::HandleOf(desktop.Create(desktop.Find(parent), screen_rect, style));
 }
 
 void DestroyWindowForTest(HWND window) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -242,6 +243,29 @@ TEST_F(RecordingUi, UnknownWindowsAreAnsweredWithoutUse) {
 // An empty path removes the variable.
 void SetJournalFile(const char* path) {
   ASSERT_TRUE(SetEnvironmentVariableA(ui_journal::kJournalFileVariable, *path != '\0' ? path : nullptr));
+}
+
+// A destroyed window's handle stays dead: no later window, even after a reset of the
+// desktop, answers to it (a freed window's memory is soon given to the next one).
+TEST_F(RecordingUi, DestroyedWindowsHandleIsNeverReused) {
+  const RECT place{10, 20, 110, 220};
+  const HWND first = ui_journal::CreateWindowForTest(place);
+  ui_journal::DestroyWindowForTest(first);
+  std::set<HWND> seen{first};
+  for (int round = 0; round < 200; ++round) {
+    const HWND window = ui_journal::CreateWindowForTest(place);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(seen.insert(window).second) << "handle given twice in round " << round;
+    ui_journal::DestroyWindowForTest(window);
+    if (round % 50 == 49) ui_journal::Reset();
+    const HWND live = ui_journal::CreateWindowForTest(place);
+    RECT rect{};
+    EXPECT_EQ(GetWindowRect(first, &rect), FALSE) << round;
+    EXPECT_EQ(GetWindowRect(window, &rect), FALSE) << round;
+    EXPECT_EQ(GetWindowRect(live, &rect), TRUE);
+    EXPECT_TRUE(seen.insert(live).second) << "handle given twice in round " << round;
+    ui_journal::DestroyWindowForTest(live);
+  }
 }
 
 TEST_F(RecordingUi, JournalIsMirroredToTheNamedFileOneEscapedLinePerEntry) {
