@@ -126,7 +126,7 @@ RegisterResult Board::Write(std::uint32_t number, std::uint32_t value, std::uint
     if (it->second.Take(&error)) return {false, error, 0};
   }
   const std::uint32_t written = (value << shift) & mask;
-  if (WriteCommand(number, written) || IsReadOnly(number)) return {true, 0, 0};
+  if (WriteCommand(number, written, mask) || IsReadOnly(number)) return {true, 0, 0};
   std::uint32_t& cell = Cell(number);
   cell = (cell & ~mask) | written;
   switch (number) {
@@ -142,12 +142,14 @@ RegisterResult Board::Write(std::uint32_t number, std::uint32_t value, std::uint
   return {true, 0, 0};
 }
 
-bool Board::WriteCommand(std::uint32_t number, std::uint32_t written) {
+bool Board::WriteCommand(std::uint32_t number, std::uint32_t written, std::uint32_t mask) {
   switch (number) {
     case reg::kOwnerUseCount: {
-      // 1 adds a use, 0 resets the count; any other value is stored as it is.
+      // The write is merged into the count by the mask-and-shift rule first; a merged 1 then
+      // adds a use, and any other merged value (0 resets) is stored as it is.
       std::uint32_t& count = Cell(number);
-      count = written == 1 ? count + 1 : written;
+      const std::uint32_t merged = (count & ~mask) | written;
+      count = merged == 1 ? count + 1 : merged;
       return true;
     }
     case reg::kReleaseOneUse: {

@@ -132,8 +132,9 @@ class Board {
   std::uint32_t& Cell(std::uint32_t number);
   static bool IsReadOnly(std::uint32_t number);
   // The virtual registers that act when written instead of storing (use count, release,
-  // forced release).
-  bool WriteCommand(std::uint32_t number, std::uint32_t written);
+  // forced release, bit-file load). `written` is (value << shift) & mask: 10056 and 10186
+  // read as 0, so it is also their merged value; the use count merges it into the count.
+  bool WriteCommand(std::uint32_t number, std::uint32_t written, std::uint32_t mask);
 
   std::uint32_t type_;
   std::uint32_t serial_;

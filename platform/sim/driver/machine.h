@@ -28,8 +28,9 @@
 // - Registers: hardware 0 to 4095 and virtual 10000 to 10999 exist, any other number and a
 //   shift above 31 are refused (ERROR_INVALID_PARAMETER). Registers 18, 21, 22, 50, 54, 55,
 //   232, 10002 and 10273 are read-only: writes succeed and change nothing; 18 and 21 bit 23
-//   follow the virtual clock (timing.h). Virtual 10055 (use count) adds
-//   one for a written 1 and otherwise takes the written value; 10056 takes one use away for
+//   follow the virtual clock (timing.h). Virtual 10055 (use count) merges a write into the
+//   count by the mask-and-shift rule, then adds one for a merged 1 and otherwise takes the
+//   merged value; 10056 takes one use away for
 //   a written 1 (never below 0); 10186 clears owner process id and application code when
 //   the written process id is the owner's; 10056 and 10186 read as 0. Every other register
 //   stores what is written, by the mask-and-shift rule; the

@@ -148,6 +148,38 @@ TEST_F(SimDriverTest, OwnershipRegistersCountUsesAndReleaseByProcessId) {
   plat::CloseDeviceHandle(h);
 }
 
+// A masked write to the use count is merged into the count first: the side effect (1 adds
+// a use, anything else is taken as the count) sees the merged value, not the written field.
+TEST_F(SimDriverTest, MaskedWriteToTheUseCountIsMergedBeforeItActs) {
+  struct UseCountCase {
+    const char* what;
+    std::uint32_t before, value, mask, shift, after;
+  };
+  constexpr UseCountCase kCases[] = {
+      {"whole register, 1 adds a use", 3, 1, kWhole, 0, 4},
+      {"whole register, 0 resets", 3, 0, kWhole, 0, 0},
+      {"0 into the second byte leaves the count", 2, 0, 0xFF00, 8, 2},
+      {"1 into the upper half is stored merged", 2, 1, 0xFFFF0000, 16, 0x00010002},
+      {"merged to 1 adds a use", 1, 0, 0x2, 1, 2},
+      {"a 1 in bit 0 of 6 makes 7", 6, 1, 0x1, 0, 7},
+      {"mask 0 writes the count back as it is", 5, 0xFFFFFFFF, 0, 0, 5},
+  };
+  plat::HANDLE h = OpenBoard(kType8Guid, 0);
+  for (const UseCountCase& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(machine().SetRegister({8, 0}, 10055, c.before));
+    EXPECT_TRUE(WriteRegister(h, kType8Guid, kKsCode, 10055, c.value, c.mask, c.shift));
+    EXPECT_EQ(machine().Register({8, 0}, 10055), c.after);
+  }
+  // The release register reads as 0, so its merged value is the written field.
+  ASSERT_TRUE(machine().SetRegister({8, 0}, 10055, 3));
+  EXPECT_TRUE(WriteRegister(h, kType8Guid, kKsCode, 10056, 1, 0x1, 0));
+  EXPECT_EQ(machine().Register({8, 0}, 10055), 2u);
+  EXPECT_TRUE(WriteRegister(h, kType8Guid, kKsCode, 10056, 1, 0x2, 0));  // field 0: no release
+  EXPECT_EQ(machine().Register({8, 0}, 10055), 2u);
+  plat::CloseDeviceHandle(h);
+}
+
 TEST_F(SimDriverTest, ReadOnlyRegistersAcceptWritesAndKeepTheirValue) {
   plat::HANDLE h = OpenBoard(kType8Guid, 0);
   for (std::uint32_t reg : {18u, 21u, 22u, 50u, 54u, 55u, 232u, 10002u, 10273u}) {
