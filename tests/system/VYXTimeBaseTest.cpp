@@ -82,11 +82,30 @@ TEST(VYXTimeBase, ZeroRatesAreCloseToNothing) {
   }
 }
 
+// The expected values are the exact quotients rounded by hand to the nearest float (24-bit
+// significand, ties to even): 30000/1001 = 29.97002997... lies between 15712927 x 2^-19 and
+// the next float, nearer the first (29.970029830...); 24000/1001 = 23.976023976... rounds to
+// 12570342 x 2^-19 (23.976024627...); 60000/1001 is twice 30000/1001, one binade up.
 TEST(VYXTimeBase, FramesPerSecondInSinglePrecision) {
-  EXPECT_EQ(VYXTimeBase(30000, 1001).GetFramesPerSecond(), 30000.0f / 1001.0f);
-  EXPECT_EQ(VYXTimeBase(25000, 1000).GetFramesPerSecond(), 25.0f);
-  EXPECT_EQ(VYXTimeBase(30000, 0).GetFramesPerSecond(), 0.0f);
-  EXPECT_EQ(VYXTimeBase(0, 1001).GetFramesPerSecond(), 0.0f);
+  struct Case {
+    std::int64_t time_scale;
+    std::int64_t duration;
+    float frames_per_second;
+  };
+  const Case cases[] = {
+      {30000, 1001, 0x1.df853ep+4f},   // 15712927 x 2^-19
+      {24000, 1001, 0x1.7f9dccp+4f},   // 12570342 x 2^-19
+      {60000, 1001, 0x1.df853ep+5f},   // 15712927 x 2^-18
+      {-60000, -1001, 0x1.df853ep+5f},
+      {25000, 1000, 25.0f},
+      {50, 1, 50.0f},
+      {30000, 0, 0.0f},  // no division by the zero duration
+      {0, 1001, 0.0f},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(VYXTimeBase(c.time_scale, c.duration).GetFramesPerSecond(), c.frames_per_second)
+        << c.time_scale << "/" << c.duration;
+  }
 }
 
 }  // namespace

@@ -59,10 +59,15 @@ TEST(VYXTimeCode, ZeroTimeScaleOrDurationCountsZero) {
 }
 
 TEST(VYXTimeCode, DegenerateRatesDoNotConvertOutOfRange) {
-  // Rates beyond any 32-bit count: the result is meaningless but defined.
+  // Rates beyond any 32-bit count: the result is meaningless but defined. A rate past the
+  // 64-bit range rounds to 0 frames a second, so one second counts 0; with drop frame and
+  // no whole minute nothing is dropped either.
   EXPECT_EQ(Count(0, 0, 1, 0, VYXTimeBase(INT64_MAX, 1), false), 0u);
-  Count(0, 0, 1, 0, VYXTimeBase(INT64_MIN, 1), true);
-  Count(0, 0, 1, 0, VYXTimeBase(-30000, 1001), true);
+  EXPECT_EQ(Count(0, 0, 1, 0, VYXTimeBase(INT64_MIN, 1), true), 0u);
+  EXPECT_EQ(Count(0, 0, 1, 7, VYXTimeBase(INT64_MIN, 1), true), 7u);
+  // -30000/1001 = -29.97: trunc(-29.97 + 0.5) = -29 frames a second, in 32 bits 2^32 - 29.
+  EXPECT_EQ(Count(0, 0, 1, 0, VYXTimeBase(-30000, 1001), true), 0xFFFFFFE3u);
+  EXPECT_EQ(Count(0, 0, 2, 0, VYXTimeBase(-30000, 1001), false), 0xFFFFFFC6u);  // 2^32 - 58
 }
 
 // Walking every timecode of a drop-frame hour in order visits every count once, in order.
