@@ -1,10 +1,10 @@
-#include "device/BoardNames.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <set>
 #include <string>
+
+#include "device/BoardNames.h"
 
 namespace {
 
@@ -19,15 +19,11 @@ TEST(BoardIDToName, AnswersTheNameOfKnownIDs) {
     const char* name;
   } cases[] = {
       {kQVB7BoardOemHDQVB, "OEM HDQVB "},  // 0 is a board, not "no board"
-      {kQVB7BoardOemHDMMR, "OEM HD MM -R "},
-      {kQVB7BoardMervaXA, "MERVAX "},
+      {kQVB7BoardOemHDMMR, "OEM HD MM -R "}, {kQVB7BoardMervaXA, "MERVAX "},
       {kQVB7BoardMervaXB, "MERVAX "},  // two models share the name
-      {kQVB7BoardMervaX2, "MERVAX2 "},
-      {kQVB7BoardMervaZpePlus, "MERVA Zpe+ "},
-      {kQVB7BoardRDock, "R-Dock "},
-      {kQVB7BoardMerva3GQuad, "MERVA 3G QUAD "},
-      {kQVB7BoardMerva4TRV, "MERVA 4 TRV "},
-      {kQVB7BoardIDNotFound, "BOARD NOT FOUND "},
+      {kQVB7BoardMervaX2, "MERVAX2 "},       {kQVB7BoardMervaZpePlus, "MERVA Zpe+ "},
+      {kQVB7BoardRDock, "R-Dock "},          {kQVB7BoardMerva3GQuad, "MERVA 3G QUAD "},
+      {kQVB7BoardMerva4TRV, "MERVA 4 TRV "}, {kQVB7BoardIDNotFound, "BOARD NOT FOUND "},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Name(c.id), c.name) << std::hex << c.id;
