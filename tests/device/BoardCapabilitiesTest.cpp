@@ -10,6 +10,8 @@
 #include "device/BoardCapabilities.h"
 #include "device/BoardCapabilityTables.h"
 #include "device/BoardNames.h"
+#include "device/QVB7FormatDescriptor.h"
+#include "device/QVB7VideoFormatTable.h"
 #include "system/VYXVideoFormat.h"
 
 namespace {
@@ -382,47 +384,14 @@ TEST(BoardSupportsFrameBufferFormat, RepresentativeAnswers) {
   }
 }
 
-// A card format and its register state, as the card's video-format table writes them:
-// standard, geometry, rate, SMPTE 372, progressive. Every defined code.
-struct FormatState {
-  std::int32_t format, standard, geometry, rate, smpte372, progressive;
-};
-
-const std::vector<FormatState> kFormatStates = {
-    {1, 0, 0, 5, 0, 0},    {2, 0, 0, 4, 0, 0},    {3, 0, 0, 3, 0, 0},    {4, 1, 1, 2, 0, 1},
-    {5, 1, 1, 1, 0, 1},    {6, 0, 0, 7, 0, 1},    {7, 0, 0, 6, 0, 1},    {8, 4, 0, 4, 0, 1},
-    {9, 4, 0, 3, 0, 1},    {10, 4, 0, 5, 0, 1},   {11, 4, 0, 7, 0, 1},   {12, 4, 0, 6, 0, 1},
-    {13, 4, 10, 7, 0, 1},  {14, 4, 10, 6, 0, 1},  {15, 0, 10, 7, 0, 1},  {16, 0, 10, 6, 0, 1},
-    {17, 1, 1, 8, 0, 1},   {18, 0, 0, 5, 1, 1},   {19, 0, 0, 4, 1, 1},   {20, 0, 0, 3, 1, 1},
-    {21, 1, 1, 7, 0, 1},   {22, 1, 1, 5, 0, 1},   {23, 4, 0, 8, 0, 1},   {24, 4, 0, 2, 0, 1},
-    {25, 4, 0, 1, 0, 1},   {26, 4, 10, 5, 0, 1},  {27, 0, 10, 5, 0, 1},  {28, 0, 0, 5, 0, 1},
-    {29, 0, 0, 4, 0, 1},   {30, 0, 0, 3, 0, 1},   {32, 2, 2, 4, 0, 0},   {33, 3, 3, 5, 0, 0},
-    {34, 2, 2, 7, 0, 1},   {35, 2, 2, 6, 0, 1},   {36, 2, 2, 4, 0, 1},   {37, 3, 3, 5, 0, 1},
-    {64, 5, 11, 14, 0, 1}, {65, 5, 11, 13, 0, 1}, {66, 5, 11, 7, 0, 1},  {67, 5, 11, 6, 0, 1},
-    {68, 5, 11, 5, 0, 1},  {80, 0, 16, 7, 0, 1},  {81, 0, 16, 6, 0, 1},  {82, 0, 16, 5, 0, 1},
-    {83, 4, 16, 7, 0, 1},  {84, 4, 16, 6, 0, 1},  {85, 4, 16, 5, 0, 1},  {86, 0, 17, 7, 0, 1},
-    {87, 0, 17, 6, 0, 1},  {88, 0, 17, 5, 0, 1},  {89, 4, 17, 7, 0, 1},  {90, 4, 17, 6, 0, 1},
-    {91, 4, 17, 5, 0, 1},  {92, 4, 16, 4, 0, 1},  {93, 4, 16, 3, 0, 1},  {94, 0, 16, 4, 0, 1},
-    {95, 0, 16, 3, 0, 1},  {96, 4, 17, 4, 0, 1},  {97, 4, 17, 3, 0, 1},  {98, 0, 17, 4, 0, 1},
-    {99, 0, 17, 3, 0, 1},  {100, 4, 16, 8, 0, 1}, {101, 4, 16, 2, 0, 1}, {102, 4, 16, 1, 0, 1},
-    {103, 4, 17, 8, 0, 1}, {104, 4, 17, 2, 0, 1}, {105, 4, 17, 1, 0, 1}, {110, 4, 10, 1, 0, 1},
-    {111, 4, 10, 2, 0, 1}, {112, 4, 10, 4, 0, 1}, {113, 4, 10, 3, 0, 1}, {114, 4, 10, 8, 0, 1},
-};
-
-const FormatState* StateOf(std::int32_t format) {
-  for (const FormatState& s : kFormatStates) {
-    if (s.format == format) return &s;
-  }
-  return nullptr;
-}
-
 // Every video format a board supports is a defined card format with a raster of its own.
 TEST(BoardSupportsVideoFormat, EverySupportedFormatHasAKnownRaster) {
   for (QVB7BoardID id : AllBoards()) {
     for (std::int32_t f = -2; f <= 130; ++f) {
       if (!BoardSupportsVideoFormat(id, static_cast<QVB7VideoFormat>(f))) continue;
       SCOPED_TRACE(testing::Message() << std::hex << id << std::dec << " format " << f);
-      ASSERT_NE(StateOf(f), nullptr);
+      ASSERT_NE(FindQVB7VideoFormatRow(f), nullptr);
+      EXPECT_GT(GetVideoFrameSize(static_cast<QVB7VideoFormat>(f), kQVB7Fbf10BitYCbCr), 0u);
       const std::int32_t index = VYXVideoFormatQvb7::FromQvb7(static_cast<QVB7VideoFormat>(f));
       ASSERT_NE(index, 0);
       EXPECT_GT(VYXVideoFormatTable[static_cast<std::size_t>(index)].width, 1);
@@ -523,64 +492,6 @@ TEST(BoardActiveFrameBuffer, NeverDividesMoreMemoryThanTheBoardHas) {
   }
 }
 
-// Frame sizes of the card's formats, modelled from the raster tables: lines (with VANC
-// lines when asked) x line pitch in 32-bit words x 4 bytes, times 4 for the four-frame formats.
-std::uint32_t ModelFrameSize(std::int32_t format, std::int32_t fbf, bool vanc, bool tall) {
-  const FormatState* state = StateOf(format);
-  if (state == nullptr || fbf < 0 || fbf > 16) return 0;
-  // Pitch by frame-buffer format: 1080, 720, 525 and 625, 2048 x 1556, 2048 x 1080.
-  // Format 10 (a 960 x 540 raster) is stored by no board and left out.
-  static constexpr std::uint32_t kPitch[17][5] = {
-      {1280, 864, 480, 1376, 1376},
-      {960, 640, 360, 1024, 1024},
-      {1920, 1280, 720, 2048, 2048},
-      {1920, 1280, 720, 2048, 2048},
-      {1920, 1280, 720, 2048, 2048},
-      {960, 640, 360, 1024, 1024},
-      {1920, 1280, 720, 2048, 2048},
-      {1920, 1280, 720, 2048, 2048},
-      {1280, 864, 480, 2048, 0},
-      {640, 480, 0, 0, 0},
-      {0, 0, 0, 0, 0},
-      {720, 480, 0, 0, 0},
-      {1440, 960, 540, 1536, 1536},
-      {1440, 960, 540, 1536, 1536},
-      {1920, 1280, 720, 2048, 2048},
-      {1920, 1280, 720, 2048, 2048},
-      {2880, 1920, 1080, 3072, 3072},
-  };
-  const bool wide2K = state->geometry == 10 || state->geometry == 17;
-  std::uint32_t lines = 0;
-  std::size_t column = 0;
-  switch (state->standard) {
-    case 0:
-    case 4:
-      lines = vanc ? (tall ? 1114 : 1112) : 1080;
-      column = wide2K ? 4 : 0;
-      break;
-    case 1:
-      lines = vanc ? 740 : 720;
-      column = 1;
-      break;
-    case 2:
-      lines = vanc ? (tall ? 514 : 508) : 486;
-      column = 2;
-      break;
-    case 3:
-      lines = vanc ? (tall ? 612 : 598) : 576;
-      column = 2;
-      break;
-    case 5:
-      lines = vanc ? 1588 : 1556;
-      column = 3;
-      break;
-    default:
-      return 0;
-  }
-  const bool quad = format >= 80 && format <= 105;
-  return lines * kPitch[fbf][column] * 4 * (quad ? 4 : 1);
-}
-
 // The geometry a card runs a format in, with or without (tall) VANC lines; -1 where the
 // format has no such raster.
 std::int32_t GeometryWith(std::int32_t geometry, bool vanc, bool tall) {
@@ -603,59 +514,42 @@ std::int32_t GeometryWith(std::int32_t geometry, bool vanc, bool tall) {
   }
 }
 
-using FrameSizeFn =
-    std::function<std::uint32_t(std::int32_t format, std::int32_t fbf, bool vanc, bool tall)>;
-
 // For every board, supported video format and frame-buffer format, with and without (tall)
 // VANC: the active frame holds the frame.
-void CheckActiveFramesHoldTheirFrames(const FrameSizeFn& frameSize) {
+TEST(BoardActiveFrameBuffer, HoldsEveryFrameOfTheBoardsFormats) {
   std::size_t checked = 0;
   for (QVB7BoardID id : kCurrentBoards) {
-    for (const FormatState& state : kFormatStates) {
-      if (!BoardSupportsVideoFormat(id, static_cast<QVB7VideoFormat>(state.format))) continue;
-      for (std::int32_t fbf = 0; fbf < kQVB7FrameBufferFormatEnd; ++fbf) {
-        if (!BoardSupportsFrameBufferFormat(id, static_cast<QVB7FrameBufferFormat>(fbf))) continue;
+    for (const QVB7VideoFormatRow& row : QVB7VideoFormatTable) {
+      if (!BoardSupportsVideoFormat(id, row.format)) continue;
+      for (std::int32_t f = 0; f < kQVB7FrameBufferFormatEnd; ++f) {
+        const auto fbf = static_cast<QVB7FrameBufferFormat>(f);
+        if (!BoardSupportsFrameBufferFormat(id, fbf)) continue;
         for (const auto& [vanc, tall] : {std::pair{false, false}, {true, false}, {true, true}}) {
-          const std::int32_t g = GeometryWith(state.geometry, vanc, tall);
+          const std::int32_t g = GeometryWith(row.geometry, vanc, tall);
           if (g < 0) continue;
-          const std::uint32_t needed = frameSize(state.format, fbf, vanc, tall);
-          const std::uint32_t active = BoardActiveFrameBufferSize(
-              id, static_cast<QVB7FrameGeometry>(g), static_cast<QVB7FrameBufferFormat>(fbf));
-          EXPECT_GE(active, needed) << std::hex << id << std::dec << " format " << state.format
-                                    << " frame-buffer format " << fbf << " geometry " << g;
+          const std::uint32_t needed = GetVideoFrameSize(row.format, fbf, vanc, tall);
+          const std::uint32_t active =
+              BoardActiveFrameBufferSize(id, static_cast<QVB7FrameGeometry>(g), fbf);
+          EXPECT_GE(active, needed) << std::hex << id << std::dec << " format " << row.format
+                                    << " frame-buffer format " << f << " geometry " << g;
           ++checked;
         }
       }
     }
   }
   EXPECT_GT(checked, 0u);
-}
-
-TEST(BoardActiveFrameBuffer, HoldsEveryFrameOfTheRasterModel) {
-  // The model against the sizes the raster tables give for a few formats.
-  EXPECT_EQ(ModelFrameSize(9, 0, false, false), 5529600u);
-  EXPECT_EQ(ModelFrameSize(1, 0, true, true), 5703680u);
-  EXPECT_EQ(ModelFrameSize(80, 0, false, false), 22118400u);
-  EXPECT_EQ(ModelFrameSize(13, 0, false, false), 5944320u);
-  EXPECT_EQ(ModelFrameSize(1, 16, false, false), 12441600u);
-  CheckActiveFramesHoldTheirFrames(ModelFrameSize);
-}
-
-TEST(BoardActiveFrameBuffer, HoldsEveryFrameOfGetVideoFrameSize) {
-  GTEST_SKIP() << "GetVideoFrameSize is not built yet; once it is, this runs "
-                  "CheckActiveFramesHoldTheirFrames(GetVideoFrameSize)";
+  // 48-bit RGB at 1920 x 1080 takes more than one 8 MiB base frame.
+  EXPECT_EQ(GetVideoFrameSize(kQVB7Format1080i5000, kQVB7Fbf48BitRGB), 12441600u);
 }
 
 // ---- Video format of a register state --------------------------------------------------------
 
-// Every defined format's own register state gives the format back.
+// The register state the card's video-format table writes for a format gives it back.
 TEST(VideoFormatFromState, GivesBackEveryFormatFromItsOwnState) {
-  for (const FormatState& s : kFormatStates) {
+  for (const QVB7VideoFormatRow& s : QVB7VideoFormatTable) {
     QVB7VideoFormat format = kQVB7FormatEnd;
-    EXPECT_TRUE(VideoFormatFromState(
-        format, static_cast<QVB7FrameRate>(s.rate), static_cast<QVB7FrameGeometry>(s.geometry),
-        static_cast<QVB7Standard>(s.standard), static_cast<std::uint32_t>(s.smpte372),
-        static_cast<std::uint32_t>(s.progressive)));
+    EXPECT_TRUE(
+        VideoFormatFromState(format, s.rate, s.geometry, s.standard, s.smpte372, s.progressive));
     EXPECT_EQ(format, s.format) << "standard " << s.standard << " geometry " << s.geometry
                                 << " rate " << s.rate;
   }
