@@ -17,7 +17,7 @@ void OpenLink(plat::HWND dialog, int item) {
   char address[256];
   std::snprintf(address, sizeof address, "http://%.248s", text);
   try {
-    const auto* suite = static_cast<const host::GetFileListSuite4*>(gGetFileListSuite.Get());
+    const auto* suite = static_cast<const plat::host::GetFileListSuite4*>(gGetFileListSuite.Get());
     if (suite != nullptr && suite->BrowseUrl != nullptr) suite->BrowseUrl(address);
   } catch (const HostSuiteError&) {
     // The host cannot browse; the error stays in the holder.
@@ -69,10 +69,10 @@ plat::INT_PTR AboutBoxProc(plat::HWND dialog, plat::UINT message, plat::WPARAM w
   }
 }
 
-void ShowAboutBox(const host::AboutRecord* about) {
+void ShowAboutBox(const plat::host::AboutRecord* about) {
   // No platform data means no owner window.
   plat::HWND owner = (about != nullptr && about->platformData != nullptr) ? about->platformData->hwnd : nullptr;
   plat::DialogBoxParamA(GetModuleInstance(nullptr), plat::MAKEINTRESOURCEA(kAboutDialogId), owner, AboutBoxProc, 0);
 }
 
-void OnAbout(const host::AboutRecord* about) { ShowAboutBox(about); }
+void OnAbout(const plat::host::AboutRecord* about) { ShowAboutBox(about); }

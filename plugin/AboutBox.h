@@ -9,6 +9,6 @@ inline constexpr int kAboutDialogId = 16000;
 inline constexpr int kAboutStringId = 16000;
 inline constexpr int kAboutTextItem = 3;
 
-void OnAbout(const host::AboutRecord* about);
-void ShowAboutBox(const host::AboutRecord* about);
+void OnAbout(const plat::host::AboutRecord* about);
+void ShowAboutBox(const plat::host::AboutRecord* about);
 plat::INT_PTR AboutBoxProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wparam, plat::LPARAM lparam);

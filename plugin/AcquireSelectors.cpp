@@ -6,7 +6,7 @@
 
 #include "plugin/HostChecks.h"
 
-using namespace host;
+using namespace plat::host;
 
 void OnPrepare(PluginGlobals* globals) {
   AcquireRecord* params = globals->params;

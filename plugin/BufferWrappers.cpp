@@ -4,7 +4,7 @@
 
 #include "plugin/HostChecks.h"
 
-using namespace host;
+using namespace plat::host;
 
 int32 BufferSpace(const BufferProcs* procs) { return BufferProcsAvailable(procs) ? procs->spaceProc() : 0; }
 

@@ -2,7 +2,7 @@
 
 #include "plugin/HostChecks.h"
 
-using namespace host;
+using namespace plat::host;
 
 namespace {
 

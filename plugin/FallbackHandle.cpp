@@ -15,11 +15,11 @@ constexpr std::size_t kMasterSize = 12;
 constexpr std::size_t kTagOffset = 8;
 constexpr char kTag[4] = {'O', 'T', 'O', 'F'};
 
-void*& DataAddress(host::Handle handle) { return *reinterpret_cast<void**>(handle); }
+void*& DataAddress(plat::host::Handle handle) { return *reinterpret_cast<void**>(handle); }
 
 }  // namespace
 
-bool IsFallbackHandle(host::Handle handle) {
+bool IsFallbackHandle(plat::host::Handle handle) {
   if (handle == nullptr) return false;
   plat::HGLOBAL master = plat::GlobalHandle(handle);
   if (master == nullptr || plat::GlobalSize(master) < kMasterSize) return false;
@@ -63,43 +63,43 @@ void* GlobalLockBlock(void* memory) { return plat::GlobalLock(memory); }
 int GlobalUnlockBlock(void* memory) { return plat::GlobalUnlock(memory); }
 void DoNothing() {}
 
-host::Handle FallbackHandleNew(std::int32_t size) {
-  gFallbackHandleError = host::noErr;
+plat::host::Handle FallbackHandleNew(std::int32_t size) {
+  gFallbackHandleError = plat::host::noErr;
   void* master = NewLockedBlock(static_cast<std::int32_t>(kMasterSize));
   void* data = master != nullptr ? NewLockedBlock(size) : nullptr;
   if (data == nullptr) {
     FreeLockedBlock(master);
-    gFallbackHandleError = host::memFullErr;
+    gFallbackHandleError = plat::host::memFullErr;
     return nullptr;
   }
-  auto handle = static_cast<host::Handle>(master);
+  auto handle = static_cast<plat::host::Handle>(master);
   DataAddress(handle) = data;
   std::memcpy(static_cast<char*>(master) + kTagOffset, kTag, sizeof kTag);
   return handle;
 }
 
-host::Handle FallbackHandleNewEntry(std::int32_t size) { return FallbackHandleNew(size); }
+plat::host::Handle FallbackHandleNewEntry(std::int32_t size) { return FallbackHandleNew(size); }
 
-std::int32_t FallbackHandleGetSize(host::Handle handle) {
-  gFallbackHandleError = host::noErr;
+std::int32_t FallbackHandleGetSize(plat::host::Handle handle) {
+  gFallbackHandleError = plat::host::noErr;
   if (!IsFallbackHandle(handle) || plat::GlobalHandle(DataAddress(handle)) == nullptr) {
-    gFallbackHandleError = host::nilHandleErr;
+    gFallbackHandleError = plat::host::nilHandleErr;
     return 0;
   }
   return LockedBlockSize(DataAddress(handle));
 }
 
-void FallbackHandleSetSize(host::Handle handle, std::int32_t size) {
-  gFallbackHandleError = host::noErr;
+void FallbackHandleSetSize(plat::host::Handle handle, std::int32_t size) {
+  gFallbackHandleError = plat::host::noErr;
   if (!IsFallbackHandle(handle)) {
-    gFallbackHandleError = host::memWZErr;
+    gFallbackHandleError = plat::host::memWZErr;
     return;
   }
   plat::HGLOBAL memory = plat::GlobalHandle(DataAddress(handle));
   // A moveable block of 0 bytes has no address for the master block to hold: refused, as a
   // new handle of 0 bytes is, so that the handle keeps its block.
   if (memory == nullptr || size <= 0) {
-    gFallbackHandleError = memory == nullptr ? host::memWZErr : host::memFullErr;
+    gFallbackHandleError = memory == nullptr ? plat::host::memWZErr : plat::host::memFullErr;
     return;
   }
   plat::GlobalUnlock(memory);
@@ -107,19 +107,19 @@ void FallbackHandleSetSize(host::Handle handle, std::int32_t size) {
   if (resized == nullptr) {
     // Keep the old block, locked again; its contents are untouched.
     DataAddress(handle) = plat::GlobalLock(memory);
-    gFallbackHandleError = host::memFullErr;
+    gFallbackHandleError = plat::host::memFullErr;
     return;
   }
   void* address = plat::GlobalLock(resized);
-  if (address == nullptr) gFallbackHandleError = host::memFullErr;
+  if (address == nullptr) gFallbackHandleError = plat::host::memFullErr;
   DataAddress(handle) = address;
 }
 
-void FallbackHandleDispose(host::Handle handle) {
-  gFallbackHandleError = host::noErr;
+void FallbackHandleDispose(plat::host::Handle handle) {
+  gFallbackHandleError = plat::host::noErr;
   if (!IsFallbackHandle(handle)) {
     // Null, or a block that is not ours (a host's handle): never hand it to the free.
-    gFallbackHandleError = host::nilHandleErr;
+    gFallbackHandleError = plat::host::nilHandleErr;
     return;
   }
   FreeLockedBlock(DataAddress(handle));
@@ -127,18 +127,18 @@ void FallbackHandleDispose(host::Handle handle) {
   FreeLockedBlock(handle);
 }
 
-host::Ptr FallbackHandleLock(host::Handle handle) {
-  return IsFallbackHandle(handle) ? static_cast<host::Ptr>(DataAddress(handle)) : nullptr;
+plat::host::Ptr FallbackHandleLock(plat::host::Handle handle) {
+  return IsFallbackHandle(handle) ? static_cast<plat::host::Ptr>(DataAddress(handle)) : nullptr;
 }
 
-void FallbackHandleUnlock(host::Handle) {
+void FallbackHandleUnlock(plat::host::Handle) {
   // The data block stays locked until a resize or the dispose.
 }
 
-host::Handle FallbackHandleFromBlock(void* const* block) {
+plat::host::Handle FallbackHandleFromBlock(void* const* block) {
   if (block == nullptr || *block == nullptr || plat::GlobalHandle(*block) == nullptr) return nullptr;
   const std::int32_t size = LockedBlockSize(*block);
-  host::Handle handle = FallbackHandleNew(size);
+  plat::host::Handle handle = FallbackHandleNew(size);
   if (handle != nullptr) std::memcpy(DataAddress(handle), *block, static_cast<std::size_t>(size));
   return handle;
 }

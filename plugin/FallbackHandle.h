@@ -10,19 +10,19 @@
 // The last error of the fallback routines: 0, memFullErr, nilHandleErr or memWZErr.
 extern std::int16_t gFallbackHandleError;
 
-host::Handle FallbackHandleNew(std::int32_t size);
-host::Handle FallbackHandleNewEntry(std::int32_t size);
-std::int32_t FallbackHandleGetSize(host::Handle handle);
+plat::host::Handle FallbackHandleNew(std::int32_t size);
+plat::host::Handle FallbackHandleNewEntry(std::int32_t size);
+std::int32_t FallbackHandleGetSize(plat::host::Handle handle);
 // On failure the handle keeps its old data block, contents and address.
-void FallbackHandleSetSize(host::Handle handle, std::int32_t size);
-void FallbackHandleDispose(host::Handle handle);
-host::Ptr FallbackHandleLock(host::Handle handle);
-void FallbackHandleUnlock(host::Handle handle);
+void FallbackHandleSetSize(plat::host::Handle handle, std::int32_t size);
+void FallbackHandleDispose(plat::host::Handle handle);
+plat::host::Ptr FallbackHandleLock(plat::host::Handle handle);
+void FallbackHandleUnlock(plat::host::Handle handle);
 // A new fallback handle holding a copy of the locked global block at *block.
-host::Handle FallbackHandleFromBlock(void* const* block);
+plat::host::Handle FallbackHandleFromBlock(void* const* block);
 std::int16_t FallbackHandleLastError();
 // True when `handle` is a master block of ours (a global block carrying the tag).
-bool IsFallbackHandle(host::Handle handle);
+bool IsFallbackHandle(plat::host::Handle handle);
 
 // Helpers over locked global-memory blocks.
 void* NewLockedBlock(std::int32_t size);

@@ -6,25 +6,25 @@ std::int16_t Add(std::int16_t a, int b) { return static_cast<std::int16_t>(a + b
 
 }  // namespace
 
-bool RectSet(host::Rect* rect, std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom) {
+bool RectSet(plat::host::Rect* rect, std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom) {
   if (rect == nullptr) return false;
-  *rect = host::Rect{top, left, bottom, right};
+  *rect = plat::host::Rect{top, left, bottom, right};
   return true;
 }
 
-bool RectOffset(host::Rect* rect, std::int16_t dh, std::int16_t dv) {
+bool RectOffset(plat::host::Rect* rect, std::int16_t dh, std::int16_t dv) {
   if (rect == nullptr) return false;
-  *rect = host::Rect{Add(rect->top, dv), Add(rect->left, dh), Add(rect->bottom, dv), Add(rect->right, dh)};
+  *rect = plat::host::Rect{Add(rect->top, dv), Add(rect->left, dh), Add(rect->bottom, dv), Add(rect->right, dh)};
   return true;
 }
 
-bool RectInset(host::Rect* rect, std::int16_t dh, std::int16_t dv) {
+bool RectInset(plat::host::Rect* rect, std::int16_t dh, std::int16_t dv) {
   if (rect == nullptr) return false;
-  *rect = host::Rect{Add(rect->top, dv), Add(rect->left, dh), Add(rect->bottom, -dv), Add(rect->right, -dh)};
+  *rect = plat::host::Rect{Add(rect->top, dv), Add(rect->left, dh), Add(rect->bottom, -dv), Add(rect->right, -dh)};
   return true;
 }
 
-bool RectContainsPoint(std::int32_t point, const host::Rect* rect) {
+bool RectContainsPoint(std::int32_t point, const plat::host::Rect* rect) {
   if (rect == nullptr) return false;
   const auto bits = static_cast<std::uint32_t>(point);
   const auto v = static_cast<std::int16_t>(bits & 0xFFFF);

@@ -5,8 +5,8 @@
 
 #include "platform/host/types.h"
 
-bool RectSet(host::Rect* rect, std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom);
-bool RectOffset(host::Rect* rect, std::int16_t dh, std::int16_t dv);
-bool RectInset(host::Rect* rect, std::int16_t dh, std::int16_t dv);
+bool RectSet(plat::host::Rect* rect, std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom);
+bool RectOffset(plat::host::Rect* rect, std::int16_t dh, std::int16_t dv);
+bool RectInset(plat::host::Rect* rect, std::int16_t dh, std::int16_t dv);
 // `point` holds the vertical coordinate in its low 16 bits, the horizontal in its high 16.
-bool RectContainsPoint(std::int32_t point, const host::Rect* rect);
+bool RectContainsPoint(std::int32_t point, const plat::host::Rect* rect);

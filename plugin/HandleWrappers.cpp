@@ -9,7 +9,7 @@
 #include "plugin/NumberText.h"
 #include "plugin/PString.h"
 
-using namespace host;
+using namespace plat::host;
 
 Handle HandleNew(const HandleProcs* procs, int32 size) {
   if (HandleProcsAvailable(procs)) return procs->newProc(size);

@@ -5,7 +5,7 @@
 #include "plugin/NumberText.h"
 #include "plugin/PString.h"
 
-using namespace host;
+using namespace plat::host;
 
 namespace {
 

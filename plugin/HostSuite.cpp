@@ -13,11 +13,11 @@ const void* HostSuite::Get() {
 
 void HostSuite::Acquire() {
   if (gBasicSuite == nullptr || gBasicSuite->AcquireSuite == nullptr) {
-    throw HostSuiteError{host::kSPBadParameterError};
+    throw HostSuiteError{plat::host::kSPBadParameterError};
   }
   const void* suite = nullptr;
-  const host::SPErr error = gBasicSuite->AcquireSuite(name_, version_, &suite);
-  if (error != host::kSPNoError) {
+  const plat::host::SPErr error = gBasicSuite->AcquireSuite(name_, version_, &suite);
+  if (error != plat::host::kSPNoError) {
     error_ = error;
     throw HostSuiteError{error};
   }
@@ -44,8 +44,8 @@ HostSuite gSuite61e608b0{"61e608b0-40fd-11d1-8da3-00c04fd5f7ee", 1};
 HostSuite gUIHooksSuite{"Photoshop UIHooks Suite for Plug-ins", 1};
 HostSuite gHandleSuite{"Photoshop Handle Suite for Plug-ins", 2};
 HostSuite gZStringSuite{"AS ZString Suite", 1};
-HostSuite gAccessSuite{host::kAccessSuiteName, host::kAccessSuiteVersion};
-HostSuite gGetFileListSuite{host::kGetFileListSuiteName, host::kGetFileListSuiteVersion};
+HostSuite gAccessSuite{plat::host::kAccessSuiteName, plat::host::kAccessSuiteVersion};
+HostSuite gGetFileListSuite{plat::host::kGetFileListSuiteName, plat::host::kGetFileListSuiteVersion};
 HostSuite gBufferSuite{"Photoshop Buffer Suite for Plug-ins", 1};
 HostSuite gChannelPortsSuite{"Photoshop ChannelPorts Suite for Plug-ins", 3};
 HostSuite gRuntimeSuite{"SP Runtime Suite", 5};
@@ -81,19 +81,19 @@ void ReleaseAllHostSuites() noexcept {
   gJavaScriptSuite.Release();
 }
 
-plat::HINSTANCE GetModuleInstance(host::SPPluginRef plugin) {
+plat::HINSTANCE GetModuleInstance(plat::host::SPPluginRef plugin) {
   if (plugin == nullptr) return gModuleInstance;
   try {
-    const auto* access = static_cast<const host::SPAccessSuite3*>(gAccessSuite.Get());
-    host::SPAccessRef access_ref = nullptr;
+    const auto* access = static_cast<const plat::host::SPAccessSuite3*>(gAccessSuite.Get());
+    plat::host::SPAccessRef access_ref = nullptr;
     if (access == nullptr || access->GetPluginAccess == nullptr ||
-        access->GetPluginAccess(plugin, &access_ref) != host::kSPNoError || access_ref == nullptr) {
+        access->GetPluginAccess(plugin, &access_ref) != plat::host::kSPNoError || access_ref == nullptr) {
       return gModuleInstance;
     }
-    host::SPPlatformAccessInfo info{};
+    plat::host::SPPlatformAccessInfo info{};
     // A failed look-up keeps the module's own handle rather than losing it for every
     // later resource load.
-    if (access->GetAccessInfo != nullptr && access->GetAccessInfo(access_ref, &info) == host::kSPNoError) {
+    if (access->GetAccessInfo != nullptr && access->GetAccessInfo(access_ref, &info) == plat::host::kSPNoError) {
       plat::HINSTANCE named = info.resourceAccess != nullptr ? info.resourceAccess : info.defaultAccess;
       if (named != nullptr) gModuleInstance = named;
     }

@@ -50,4 +50,4 @@ void ReleaseAllHostSuites() noexcept;
 
 // The module handle for resources: the module's own, unless the host's access suite names
 // another one for `plugin`.
-plat::HINSTANCE GetModuleInstance(host::SPPluginRef plugin);
+plat::HINSTANCE GetModuleInstance(plat::host::SPPluginRef plugin);

@@ -7,7 +7,7 @@
 #include "plugin/HandleWrappers.h"
 #include "plugin/PluginGlobals.h"
 
-using namespace host;
+using namespace plat::host;
 
 plat::HINSTANCE gModuleInstance = nullptr;
 SPBasicSuite* gBasicSuite = nullptr;

@@ -10,7 +10,7 @@
 extern plat::HINSTANCE gModuleInstance;
 // The host's basic suite, refreshed on every call of PluginMain; kept between calls so
 // that the suite holders can release their suites when the module is unloaded.
-extern host::SPBasicSuite* gBasicSuite;
+extern plat::host::SPBasicSuite* gBasicSuite;
 
 // The host's entry point: one call per selector; the outcome goes to *result.
 PLAT_EXPORT_C void PluginMain(std::int16_t selector, void* pluginParamBlock, std::intptr_t* data,

@@ -137,5 +137,5 @@ std::int16_t CopyPStringReportError(unsigned char* out, const unsigned char* s) 
     PStringClear(out);
     PStringAppendPString(s, out);
   }
-  return host::errReportString;
+  return plat::host::errReportString;
 }

@@ -17,42 +17,42 @@ void ResetImportParameters(PluginGlobals* globals) {
   globals->recordedCount = 0;
   globals->rows = 256;
   globals->columns = 256;
-  globals->mode = host::plugInModeRGBColor;
+  globals->mode = plat::host::plugInModeRGBColor;
   globals->invert = 0;
   globals->alphaIsTransparency = 0;
   globals->alphaOptionAvailable = 1;
   globals->importAgain = 0;
   globals->imagesToPlay = 0;
   globals->descriptorReader = nullptr;
-  for (host::Handle& handle : globals->recorded) handle = nullptr;
+  for (plat::host::Handle& handle : globals->recorded) handle = nullptr;
   globals->needsReset = 0;
 }
 
 namespace {
 
-PluginGlobals* Attach(void* block, std::int16_t* result, host::AcquireRecord* params) {
+PluginGlobals* Attach(void* block, std::int16_t* result, plat::host::AcquireRecord* params) {
   auto* globals = static_cast<PluginGlobals*>(block);
   globals->result = result;
-  *result = host::noErr;
+  *result = plat::host::noErr;
   globals->params = params;
   return globals;
 }
 
 }  // namespace
 
-PluginGlobals* LockPluginGlobals(std::int16_t* result, host::AcquireRecord* params,
-                                 const host::HandleProcs* handle_procs, std::int32_t size, std::intptr_t* data,
+PluginGlobals* LockPluginGlobals(std::int16_t* result, plat::host::AcquireRecord* params,
+                                 const plat::host::HandleProcs* handle_procs, std::int32_t size, std::intptr_t* data,
                                  InitGlobalsProc init) {
   if (size < static_cast<std::int32_t>(sizeof(PluginGlobals))) return nullptr;
   if (*data != 0) {
     // The data word is the host's to keep: a handle too small for the globals block is not
     // ours (or not whole), and is neither locked nor written.
-    const auto handle = reinterpret_cast<host::Handle>(*data);
+    const auto handle = reinterpret_cast<plat::host::Handle>(*data);
     if (HandleGetSize(handle_procs, handle) < size) return nullptr;
     void* block = HandleLock(handle_procs, handle, true);
     return block != nullptr ? Attach(block, result, params) : nullptr;
   }
-  host::Handle handle = HandleNew(handle_procs, size);
+  plat::host::Handle handle = HandleNew(handle_procs, size);
   if (handle == nullptr) return nullptr;
   void* block = HandleLock(handle_procs, handle, true);
   if (block == nullptr) {

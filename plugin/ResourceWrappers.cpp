@@ -10,7 +10,7 @@
 #include "plugin/HostSuite.h"
 #include "plugin/PString.h"
 
-using namespace host;
+using namespace plat::host;
 
 int16 ResourceCount(const ResourceProcs* procs, ResType type) {
   return ResourceProcsAvailable(procs) ? procs->countProc(type) : int16{0};

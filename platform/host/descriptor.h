@@ -5,7 +5,7 @@
 
 #include "platform/host/types.h"
 
-namespace host {
+namespace plat::host {
 
 using DescriptorKeyID = ResType;
 using DescriptorTypeID = ResType;
@@ -100,4 +100,4 @@ static_assert(offsetof(PIDescriptorParameters, playInfo) == 2);
 static_assert(offsetof(PIDescriptorParameters, recordInfo) == 4);
 static_assert(offsetof(PIDescriptorParameters, descriptor) == 8);
 
-}  // namespace host
+}  // namespace plat::host

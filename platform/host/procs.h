@@ -6,7 +6,7 @@
 
 #include "platform/host/types.h"
 
-namespace host {
+namespace plat::host {
 
 // Buffers: blocks of the host's memory for image data.
 struct BufferOpaque;
@@ -162,4 +162,4 @@ static_assert(sizeof(void*) != 8 || offsetof(ColorServicesInfo, selectorParamete
 static_assert(offsetof(ColorServicesInfo, selector) == 4);
 static_assert(offsetof(ColorServicesInfo, resultGamutInfoValid) == 10);
 
-}  // namespace host
+}  // namespace plat::host

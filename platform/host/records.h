@@ -10,7 +10,7 @@
 #include "platform/host/suites.h"
 #include "platform/host/types.h"
 
-namespace host {
+namespace plat::host {
 
 // Selectors of the entry point.
 inline constexpr int16 acquireSelectorAbout = 0;
@@ -127,4 +127,4 @@ static_assert(sizeof(AcquireRecord) == 1360);
 // module, and the result word the host reads after the call.
 using PluginMainProc = void (*)(int16 selector, void* pluginParamBlock, std::intptr_t* data, int16* result);
 
-}  // namespace host
+}  // namespace plat::host

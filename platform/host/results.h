@@ -6,7 +6,7 @@
 
 #include "platform/host/types.h"
 
-namespace host {
+namespace plat::host {
 
 inline constexpr OSErr noErr = 0;
 inline constexpr OSErr ioErr = -36;
@@ -61,4 +61,4 @@ inline std::string DescribeResult(OSErr code) {
   return std::string(name ? name : "error") + " (" + std::to_string(code) + ")";
 }
 
-}  // namespace host
+}  // namespace plat::host

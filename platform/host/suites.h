@@ -6,7 +6,7 @@
 
 #include "platform/host/types.h"
 
-namespace host {
+namespace plat::host {
 
 struct SPBasicSuite {
   SPErr (*AcquireSuite)(const char* name, int32 version, const void** suite);
@@ -56,4 +56,4 @@ static_assert(offsetof(GetFileListSuite4, BrowseUrl) == 4 * sizeof(void*));
 static_assert(offsetof(SPAccessSuite3, GetPluginAccess) == 3 * sizeof(void*));
 static_assert(offsetof(SPAccessSuite3, GetAccessInfo) == 7 * sizeof(void*));
 
-}  // namespace host
+}  // namespace plat::host

@@ -6,7 +6,7 @@
 
 #include "platform/types.h"
 
-namespace host {
+namespace plat::host {
 
 using int16 = std::int16_t;
 using uint16 = std::uint16_t;
@@ -61,4 +61,4 @@ constexpr ResType FourCC(const char (&text)[5]) {
 static_assert(sizeof(Point) == 4 && sizeof(Rect) == 8);
 static_assert(sizeof(VPoint) == 8 && sizeof(VRect) == 16);
 
-}  // namespace host
+}  // namespace plat::host

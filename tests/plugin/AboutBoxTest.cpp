@@ -8,7 +8,7 @@
 
 namespace {
 
-using namespace host;
+using namespace plat::host;
 using plat::ui_journal::Step;
 
 class AboutBoxTest : public PluginTest {
@@ -16,7 +16,7 @@ class AboutBoxTest : public PluginTest {
   // Runs the About selector with the dialog driven by `script`.
   void RunAbout(std::vector<Step> script) {
     plat::ui_journal::SetDialogScript(std::move(script));
-    host::int16 result = 0;
+    plat::host::int16 result = 0;
     PluginMain(acquireSelectorAbout, &host.about(), &host.data_word(), &result);
   }
   static std::vector<plat::ui_journal::Entry> Calls(const std::string& call) {

@@ -8,24 +8,24 @@
 namespace {
 
 // A host that reports a fixed space and refuses every allocation, recording the sizes.
-std::vector<host::int32> gAsked;
-host::int32 gSpace = 0;
-host::OSErr Refuse(host::int32 size, host::BufferID*) {
+std::vector<plat::host::int32> gAsked;
+plat::host::int32 gSpace = 0;
+plat::host::OSErr Refuse(plat::host::int32 size, plat::host::BufferID*) {
   gAsked.push_back(size);
-  return host::memFullErr;
+  return plat::host::memFullErr;
 }
-host::Ptr NoLock(host::BufferID, host::Boolean) { return nullptr; }
-void NoOp(host::BufferID) {}
-host::int32 Space() { return gSpace; }
-host::BufferProcs gRefusing{2, 5, Refuse, NoLock, NoOp, NoOp, Space};
+plat::host::Ptr NoLock(plat::host::BufferID, plat::host::Boolean) { return nullptr; }
+void NoOp(plat::host::BufferID) {}
+plat::host::int32 Space() { return gSpace; }
+plat::host::BufferProcs gRefusing{2, 5, Refuse, NoLock, NoOp, NoOp, Space};
 
 TEST(BufferWrappers, AllocateRowsTriesOneRowFewerAfterEachRefusal) {
   gAsked.clear();
   gSpace = 950;  // 9.5 rows of 100 bytes
-  host::BufferID id = reinterpret_cast<host::BufferID>(1);
-  host::int32 rows = -1;
-  EXPECT_EQ(BufferAllocateRows(&gRefusing, 100, 1, 20, 1, &rows, &id), host::memFullErr);
-  EXPECT_EQ(gAsked, (std::vector<host::int32>{900, 800, 700, 600, 500, 400, 300, 200, 100}));
+  plat::host::BufferID id = reinterpret_cast<plat::host::BufferID>(1);
+  plat::host::int32 rows = -1;
+  EXPECT_EQ(BufferAllocateRows(&gRefusing, 100, 1, 20, 1, &rows, &id), plat::host::memFullErr);
+  EXPECT_EQ(gAsked, (std::vector<plat::host::int32>{900, 800, 700, 600, 500, 400, 300, 200, 100}));
   EXPECT_EQ(id, nullptr);
   EXPECT_EQ(rows, -1);
 }
@@ -33,18 +33,18 @@ TEST(BufferWrappers, AllocateRowsTriesOneRowFewerAfterEachRefusal) {
 TEST(BufferWrappers, AllocateRowsWithoutRoomForTheMinimumTriesNothing) {
   gAsked.clear();
   gSpace = 1079 * 7680;
-  host::BufferID id = nullptr;
-  host::int32 rows = -1;
-  EXPECT_EQ(BufferAllocateRows(&gRefusing, 7680, 1080, 1080, 1, &rows, &id), host::noErr);
+  plat::host::BufferID id = nullptr;
+  plat::host::int32 rows = -1;
+  EXPECT_EQ(BufferAllocateRows(&gRefusing, 7680, 1080, 1080, 1, &rows, &id), plat::host::noErr);
   EXPECT_TRUE(gAsked.empty());
   EXPECT_EQ(id, nullptr);
 }
 
 TEST(BufferWrappers, AllocateRowsGrantsTheWholeFrameWhenItFits) {
   testhost::DemandingHost host(testhost::HostOptions{1080 * 7680 + 5});
-  host::BufferID id = nullptr;
-  host::int32 rows = 0;
-  EXPECT_EQ(BufferAllocateRows(&host.buffer_procs(), 7680, 1080, 1080, 1, &rows, &id), host::noErr);
+  plat::host::BufferID id = nullptr;
+  plat::host::int32 rows = 0;
+  EXPECT_EQ(BufferAllocateRows(&host.buffer_procs(), 7680, 1080, 1080, 1, &rows, &id), plat::host::noErr);
   ASSERT_NE(id, nullptr);
   EXPECT_EQ(rows, 1080);
   EXPECT_EQ(BufferSpace(&host.buffer_procs()), 5);
@@ -57,19 +57,19 @@ TEST(BufferWrappers, AllocateRowsGrantsTheWholeFrameWhenItFits) {
 
 TEST(BufferWrappers, UnusableTablesAnswerWithoutCallingTheHost) {
   gAsked.clear();
-  host::BufferProcs old_table = gRefusing;
+  plat::host::BufferProcs old_table = gRefusing;
   old_table.bufferProcsVersion = 1;
-  host::BufferID id = reinterpret_cast<host::BufferID>(1);
-  const host::BufferProcs* unusable[] = {nullptr, &old_table};
-  for (const host::BufferProcs* procs : unusable) {
+  plat::host::BufferID id = reinterpret_cast<plat::host::BufferID>(1);
+  const plat::host::BufferProcs* unusable[] = {nullptr, &old_table};
+  for (const plat::host::BufferProcs* procs : unusable) {
     EXPECT_EQ(BufferSpace(procs), 0);
-    EXPECT_EQ(BufferAllocate(procs, 10, &id), host::memFullErr);
+    EXPECT_EQ(BufferAllocate(procs, 10, &id), plat::host::memFullErr);
     EXPECT_EQ(id, nullptr);  // cleared first
     EXPECT_EQ(BufferLock(procs, id, false), nullptr);
   }
   EXPECT_TRUE(gAsked.empty());
-  EXPECT_EQ(BufferAllocateRows(&gRefusing, 0, 1, 1, 1, nullptr, &id), host::paramErr);
-  EXPECT_EQ(BufferAllocateRows(&gRefusing, 10, 1, 1, 0, nullptr, &id), host::paramErr);
+  EXPECT_EQ(BufferAllocateRows(&gRefusing, 0, 1, 1, 1, nullptr, &id), plat::host::paramErr);
+  EXPECT_EQ(BufferAllocateRows(&gRefusing, 10, 1, 1, 0, nullptr, &id), plat::host::paramErr);
 }
 
 }  // namespace

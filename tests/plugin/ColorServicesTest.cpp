@@ -4,7 +4,7 @@
 
 namespace {
 
-using namespace host;
+using namespace plat::host;
 
 ColorServicesInfo gSeen;
 OSErr Answer(ColorServicesInfo* info) {

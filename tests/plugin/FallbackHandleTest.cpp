@@ -18,7 +18,7 @@ class FallbackHandleTest : public ::testing::Test {
 };
 
 TEST_F(FallbackHandleTest, NewHandleIsZeroFilledAndKeepsItsAddress) {
-  host::Handle handle = FallbackHandleNew(100);
+  plat::host::Handle handle = FallbackHandleNew(100);
   ASSERT_NE(handle, nullptr);
   EXPECT_EQ(FallbackHandleLastError(), 0);
   EXPECT_TRUE(IsFallbackHandle(handle));
@@ -46,7 +46,7 @@ TEST_F(FallbackHandleTest, NullHandlesSetTheirErrors) {
 }
 
 TEST_F(FallbackHandleTest, ResizeMovesTheDataAndKeepsIt) {
-  host::Handle handle = FallbackHandleNew(8);
+  plat::host::Handle handle = FallbackHandleNew(8);
   std::memcpy(FallbackHandleLock(handle), "1234567", 8);
   FallbackHandleSetSize(handle, 4096);
   EXPECT_EQ(FallbackHandleLastError(), 0);
@@ -56,7 +56,7 @@ TEST_F(FallbackHandleTest, ResizeMovesTheDataAndKeepsIt) {
 }
 
 TEST_F(FallbackHandleTest, FailedResizeLosesNothing) {
-  host::Handle handle = FallbackHandleNew(16);
+  plat::host::Handle handle = FallbackHandleNew(16);
   char* block = FallbackHandleLock(handle);
   std::memcpy(block, "still here", 11);
   plat::memory_test::FailNextAllocations(1);
@@ -70,7 +70,7 @@ TEST_F(FallbackHandleTest, FailedResizeLosesNothing) {
 
 TEST_F(FallbackHandleTest, ResizeToZeroIsRefusedAndLosesNothing) {
   // A moveable block of 0 bytes has no address for the master block to hold.
-  host::Handle handle = FallbackHandleNew(16);
+  plat::host::Handle handle = FallbackHandleNew(16);
   char* block = FallbackHandleLock(handle);
   std::memcpy(block, "still here", 11);
   FallbackHandleSetSize(handle, 0);
@@ -98,7 +98,7 @@ TEST_F(FallbackHandleTest, AHostsHandleIsNeverFreedAsOurs) {
   // A host's handle: a master pointer in memory that is no global block.
   char data[32] = "host data";
   char* master = data;
-  auto host_handle = reinterpret_cast<host::Handle>(&master);
+  auto host_handle = reinterpret_cast<plat::host::Handle>(&master);
   EXPECT_FALSE(IsFallbackHandle(host_handle));
   FallbackHandleDispose(host_handle);
   EXPECT_EQ(FallbackHandleLastError(), -109);
@@ -109,8 +109,8 @@ TEST_F(FallbackHandleTest, AHostsHandleIsNeverFreedAsOurs) {
 
   // A global block of 12 bytes or more without the tag is not ours either.
   void* untagged = NewLockedBlock(12);
-  EXPECT_FALSE(IsFallbackHandle(static_cast<host::Handle>(untagged)));
-  FallbackHandleDispose(static_cast<host::Handle>(untagged));
+  EXPECT_FALSE(IsFallbackHandle(static_cast<plat::host::Handle>(untagged)));
+  FallbackHandleDispose(static_cast<plat::host::Handle>(untagged));
   EXPECT_EQ(FallbackHandleLastError(), -109);
   FreeLockedBlock(untagged);
 }
@@ -119,7 +119,7 @@ TEST_F(FallbackHandleTest, FromBlockCopiesTheBlock) {
   void* block = NewLockedBlock(6);
   std::memcpy(block, "abcde", 6);
   EXPECT_EQ(LockedBlockSize(block), 6);
-  host::Handle handle = FallbackHandleFromBlock(&block);
+  plat::host::Handle handle = FallbackHandleFromBlock(&block);
   ASSERT_NE(handle, nullptr);
   EXPECT_STREQ(FallbackHandleLock(handle), "abcde");
   EXPECT_EQ(FallbackHandleFromBlock(nullptr), nullptr);

@@ -12,7 +12,7 @@ std::int32_t PointAt(std::int16_t v, std::int16_t h) {
 }
 
 TEST(Geometry, RectanglesAndPoints) {
-  host::Rect r{};
+  plat::host::Rect r{};
   ASSERT_TRUE(RectSet(&r, 10, 20, 110, 70));  // left, top, right, bottom
   EXPECT_EQ(r.top, 20);
   EXPECT_EQ(r.left, 10);

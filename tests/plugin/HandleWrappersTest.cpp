@@ -15,16 +15,16 @@ namespace {
 class HandleWrappersTest : public ::testing::TestWithParam<bool> {
  protected:
   void TearDown() override { plat::memory_test::FailNextAllocations(0); }
-  const host::HandleProcs* procs() { return GetParam() ? &host_.handle_procs() : nullptr; }
+  const plat::host::HandleProcs* procs() { return GetParam() ? &host_.handle_procs() : nullptr; }
 
-  host::Handle HandleWith(const std::string& bytes) {
-    host::Handle handle = HandleNew(procs(), static_cast<host::int32>(bytes.size()));
+  plat::host::Handle HandleWith(const std::string& bytes) {
+    plat::host::Handle handle = HandleNew(procs(), static_cast<plat::host::int32>(bytes.size()));
     std::memcpy(HandleLock(procs(), handle, false), bytes.data(), bytes.size());
     HandleUnlock(procs(), handle);
     return handle;
   }
-  std::string Bytes(host::Handle handle) {
-    const host::int32 size = HandleGetSize(procs(), handle);
+  std::string Bytes(plat::host::Handle handle) {
+    const plat::host::int32 size = HandleGetSize(procs(), handle);
     std::string bytes(HandleLock(procs(), handle, false), static_cast<std::size_t>(size));
     HandleUnlock(procs(), handle);
     return bytes;
@@ -34,7 +34,7 @@ class HandleWrappersTest : public ::testing::TestWithParam<bool> {
 };
 
 TEST_P(HandleWrappersTest, HandleToCStringCopiesWhatFits) {
-  host::Handle handle = HandleWith("0123456789");
+  plat::host::Handle handle = HandleWith("0123456789");
   char buffer[8];
   std::memset(buffer, 'x', sizeof buffer);
   HandleToCString(procs(), handle, buffer, 4);
@@ -51,7 +51,7 @@ TEST_P(HandleWrappersTest, HandleToCStringCopiesWhatFits) {
 }
 
 TEST_P(HandleWrappersTest, StringsToHandlesAndBack) {
-  host::Handle from_c = CStringToHandle(procs(), "abc");
+  plat::host::Handle from_c = CStringToHandle(procs(), "abc");
   EXPECT_EQ(Bytes(from_c), "abc");  // no terminator
   PString s;
   HandleToPString(procs(), from_c, s);
@@ -59,7 +59,7 @@ TEST_P(HandleWrappersTest, StringsToHandlesAndBack) {
   EXPECT_EQ(s[0], 3);
 
   CStringToPString("hello", s);
-  host::Handle from_p = PStringToHandle(procs(), s);
+  plat::host::Handle from_p = PStringToHandle(procs(), s);
   EXPECT_EQ(Bytes(from_p), "hello");
   EXPECT_EQ(HandleDeref(from_p), HandleLock(procs(), from_p, false));
   HandleUnlock(procs(), from_p);
@@ -68,8 +68,8 @@ TEST_P(HandleWrappersTest, StringsToHandlesAndBack) {
 }
 
 TEST_P(HandleWrappersTest, ThreeBigEndianIntsAndTheVersionText) {
-  host::Handle handle = HandleWith(std::string("\0\0\0\x0b\0\0\0\x02\0\0\0\x01", 12));
-  host::int32 a = -1, b = -1, c = -1;
+  plat::host::Handle handle = HandleWith(std::string("\0\0\0\x0b\0\0\0\x02\0\0\0\x01", 12));
+  plat::host::int32 a = -1, b = -1, c = -1;
   HandleReadThreeInts(procs(), handle, &a, &b, &c);
   EXPECT_EQ(a, 11);
   EXPECT_EQ(b, 2);
@@ -78,7 +78,7 @@ TEST_P(HandleWrappersTest, ThreeBigEndianIntsAndTheVersionText) {
   HandleToVersionText(procs(), handle, text);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1)), "11.2.1");
 
-  host::Handle short_handle = HandleWith(std::string(11, '\x7f'));
+  plat::host::Handle short_handle = HandleWith(std::string(11, '\x7f'));
   HandleReadThreeInts(procs(), short_handle, &a, &b, &c);
   EXPECT_EQ(a, 0);
   EXPECT_EQ(b, 0);
@@ -88,28 +88,28 @@ TEST_P(HandleWrappersTest, ThreeBigEndianIntsAndTheVersionText) {
 }
 
 TEST_P(HandleWrappersTest, AppendGrowsOrCreatesTheTarget) {
-  host::Handle source = HandleWith("def");
-  host::Handle target = HandleWith("abc");
+  plat::host::Handle source = HandleWith("def");
+  plat::host::Handle target = HandleWith("abc");
   EXPECT_EQ(HandleAppend(procs(), &target, source), 0);
   EXPECT_EQ(Bytes(target), "abcdef");
 
-  host::Handle fresh = nullptr;
+  plat::host::Handle fresh = nullptr;
   EXPECT_EQ(HandleCopyNew(procs(), &fresh, source), 0);
   EXPECT_EQ(Bytes(fresh), "def");
   EXPECT_EQ(HandleCopyNew(procs(), &fresh, source), -50);  // the target is not null
   EXPECT_EQ(HandleAppend(procs(), nullptr, source), -50);
   EXPECT_EQ(HandleAppend(procs(), &target, nullptr), 0);  // an empty source adds nothing
   EXPECT_EQ(Bytes(target), "abcdef");
-  for (host::Handle handle : {source, target, fresh}) HandleDispose(procs(), handle);
+  for (plat::host::Handle handle : {source, target, fresh}) HandleDispose(procs(), handle);
 }
 
 INSTANTIATE_TEST_SUITE_P(HostAndFallback, HandleWrappersTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "HostHandles" : "FallbackHandles"; });
 
 TEST(HandleWrappers, FailedResizeAnswersTheErrorAndLosesNothing) {
-  host::Handle target = HandleNew(nullptr, 3);
+  plat::host::Handle target = HandleNew(nullptr, 3);
   std::memcpy(HandleLock(nullptr, target, false), "abc", 3);
-  host::Handle source = HandleNew(nullptr, 1 << 16);
+  plat::host::Handle source = HandleNew(nullptr, 1 << 16);
 
   plat::memory_test::FailNextAllocations(1);
   EXPECT_EQ(HandleSetSize(nullptr, target, 1 << 20), -108);
@@ -124,9 +124,9 @@ TEST(HandleWrappers, FailedResizeAnswersTheErrorAndLosesNothing) {
 
 TEST(HandleWrappers, FailedLockIsNotFollowedByAnUnlock) {
   testhost::DemandingHost host;
-  const host::HandleProcs* procs = &host.handle_procs();
-  host::Handle source = HandleNew(procs, 12);
-  host::Handle target = HandleNew(procs, 4);
+  const plat::host::HandleProcs* procs = &host.handle_procs();
+  plat::host::Handle source = HandleNew(procs, 12);
+  plat::host::Handle target = HandleNew(procs, 4);
   host.handles().fail_locks = true;
 
   char text[8] = "x";
@@ -135,7 +135,7 @@ TEST(HandleWrappers, FailedLockIsNotFollowedByAnUnlock) {
   PString s;
   HandleToPString(procs, source, s);
   EXPECT_EQ(s[0], 0);
-  host::int32 a = -1, b = -1, c = -1;
+  plat::host::int32 a = -1, b = -1, c = -1;
   HandleReadThreeInts(procs, source, &a, &b, &c);
   EXPECT_EQ(a | b | c, 0);
   EXPECT_EQ(CStringToHandle(procs, "abc"), nullptr);  // not left behind unfilled
@@ -152,11 +152,11 @@ TEST(HandleWrappers, FailedLockIsNotFollowedByAnUnlock) {
 
 TEST(HandleWrappers, HostTableWithoutLockEntriesIsNotUsed) {
   testhost::DemandingHost host;
-  for (auto clear : {+[](host::HandleProcs& p) { p.lockProc = nullptr; },
-                     +[](host::HandleProcs& p) { p.unlockProc = nullptr; }}) {
-    host::HandleProcs procs = host.handle_procs();
+  for (auto clear : {+[](plat::host::HandleProcs& p) { p.lockProc = nullptr; },
+                     +[](plat::host::HandleProcs& p) { p.unlockProc = nullptr; }}) {
+    plat::host::HandleProcs procs = host.handle_procs();
     clear(procs);
-    host::Handle handle = HandleNew(&procs, 10);
+    plat::host::Handle handle = HandleNew(&procs, 10);
     EXPECT_TRUE(IsFallbackHandle(handle));
     EXPECT_EQ(host.handles().live(), 0);
     HandleDispose(&procs, handle);

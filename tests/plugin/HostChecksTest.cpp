@@ -10,8 +10,8 @@ using HostChecksTest = PluginTest;
 
 TEST_F(HostChecksTest, BufferTableChecks) {
   struct Case {
-    host::int16 version;
-    host::int16 count;
+    plat::host::int16 version;
+    plat::host::int16 count;
     bool clear_space_proc;
     bool available;
     bool newer;
@@ -20,7 +20,7 @@ TEST_F(HostChecksTest, BufferTableChecks) {
       {3, 5, false, false, true},  {1, 5, false, false, false}, {2, 5, true, false, false},
   };
   for (const Case& c : cases) {
-    host::BufferProcs procs = host.buffer_procs();
+    plat::host::BufferProcs procs = host.buffer_procs();
     procs.bufferProcsVersion = c.version;
     procs.numBufferProcs = c.count;  // -1 is 65535 entries, compared unsigned
     if (c.clear_space_proc) procs.spaceProc = nullptr;
@@ -33,7 +33,7 @@ TEST_F(HostChecksTest, BufferTableChecks) {
 
 TEST_F(HostChecksTest, HandleTableNeedsItsLockAndUnlockEntries) {
   EXPECT_TRUE(HandleProcsAvailable(&host.handle_procs()));
-  host::HandleProcs procs = host.handle_procs();
+  plat::host::HandleProcs procs = host.handle_procs();
   procs.lockProc = nullptr;
   EXPECT_FALSE(HandleProcsAvailable(&procs));
   procs = host.handle_procs();
@@ -45,9 +45,9 @@ TEST_F(HostChecksTest, HandleTableNeedsItsLockAndUnlockEntries) {
 }
 
 TEST_F(HostChecksTest, RequireShowsTheVersionNeeded) {
-  host::BufferProcs old_table = host.buffer_procs();
+  plat::host::BufferProcs old_table = host.buffer_procs();
   old_table.bufferProcsVersion = 1;
-  host::BufferProcs new_table = host.buffer_procs();
+  plat::host::BufferProcs new_table = host.buffer_procs();
   new_table.bufferProcsVersion = 3;
 
   EXPECT_TRUE(RequireBufferProcs(&host.buffer_procs()));
@@ -56,15 +56,15 @@ TEST_F(HostChecksTest, RequireShowsTheVersionNeeded) {
   EXPECT_FALSE(RequireHandleProcs(nullptr));
   EXPECT_FALSE(RequireChannelPortProcs(nullptr));
   EXPECT_FALSE(RequireAdvanceState(nullptr));
-  EXPECT_FALSE(RequireCallback(static_cast<host::TestAbortProc>(nullptr)));
+  EXPECT_FALSE(RequireCallback(static_cast<plat::host::TestAbortProc>(nullptr)));
   EXPECT_TRUE(RequireCallback(host.record().abortProc));
   EXPECT_EQ(Alerts(), (std::vector<std::string>{RequiresText("2.5"), kIncompatibleText, RequiresText("3.0"),
                                                  RequiresText("4.0"), RequiresText("3.0"), RequiresText("2.5.2")}));
 }
 
 TEST_F(HostChecksTest, DescriptorTablesNeedEveryEntry) {
-  host::ReadDescriptorProcs reader{};
-  host::WriteDescriptorProcs writer{};
+  plat::host::ReadDescriptorProcs reader{};
+  plat::host::WriteDescriptorProcs writer{};
   reader.numReadDescriptorProcs = 18;
   writer.numWriteDescriptorProcs = 16;
   // Fill every entry with some non-null function.
@@ -75,7 +75,7 @@ TEST_F(HostChecksTest, DescriptorTablesNeedEveryEntry) {
   };
   fill(reader);
   fill(writer);
-  host::PIDescriptorParameters parameters{0, 0, 0, nullptr, &writer, &reader};
+  plat::host::PIDescriptorParameters parameters{0, 0, 0, nullptr, &writer, &reader};
   EXPECT_TRUE(DescriptorProcsAvailable(&parameters));
   writer.putScopedObjectProc = nullptr;
   EXPECT_FALSE(DescriptorProcsAvailable(&parameters));

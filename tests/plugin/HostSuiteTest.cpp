@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace host;
+using namespace plat::host;
 
 // A basic suite that offers every suite and records the calls, in order.
 std::vector<std::string> gCalls;

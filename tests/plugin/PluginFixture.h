@@ -27,7 +27,7 @@ class PluginTest : public ::testing::Test {
     EXPECT_TRUE(host.Complaints().empty()) << host.Complaints().front();
   }
 
-  host::int16 Call(host::int16 selector) { return host.Call(PluginMain, selector); }
+  plat::host::int16 Call(plat::host::int16 selector) { return host.Call(PluginMain, selector); }
 
   // Texts of the message boxes shown since the test began.
   static std::vector<std::string> Alerts() {

@@ -5,7 +5,7 @@
 
 namespace {
 
-using namespace host;
+using namespace plat::host;
 
 class PluginMainTest : public PluginTest {
  protected:
@@ -17,7 +17,7 @@ class PluginMainTest : public PluginTest {
 };
 
 TEST_F(PluginMainTest, AboutNeedsNoGlobals) {
-  host::int16 result = 0x1234;
+  plat::host::int16 result = 0x1234;
   host.data_word() = 0;
   PluginMain(acquireSelectorAbout, &host.about(), &host.data_word(), &result);
   EXPECT_EQ(host.data_word(), 0);

@@ -13,8 +13,8 @@ namespace {
 using ResourceWrappersTest = PluginTest;
 
 TEST_F(ResourceWrappersTest, StringResourceComesAsLengthTextAndNul) {
-  host::int32 size = 0;
-  host::Handle handle = LoadResourceHandle(&host.handle_procs(), kStringResourceType, 16990, &size);
+  plat::host::int32 size = 0;
+  plat::host::Handle handle = LoadResourceHandle(&host.handle_procs(), kStringResourceType, 16990, &size);
   ASSERT_NE(handle, nullptr);
   EXPECT_EQ(size, 43);
   EXPECT_EQ(HandleGetSize(&host.handle_procs(), handle), 43);
@@ -30,8 +30,8 @@ TEST_F(ResourceWrappersTest, StringResourceComesAsLengthTextAndNul) {
 }
 
 TEST_F(ResourceWrappersTest, TypedResourceIsCopiedWhole) {
-  host::int32 size = 0;
-  host::Handle handle = LoadResourceHandle(nullptr, host::FourCC("PIPL"), 16000, &size);
+  plat::host::int32 size = 0;
+  plat::host::Handle handle = LoadResourceHandle(nullptr, plat::host::FourCC("PIPL"), 16000, &size);
   ASSERT_NE(handle, nullptr);
   EXPECT_EQ(size, 250);
   const char* bytes = HandleLock(nullptr, handle, false);
@@ -47,7 +47,7 @@ TEST_F(ResourceWrappersTest, PStringResource) {
 }
 
 TEST(FourCharCodes, RoundTrip) {
-  EXPECT_EQ(TextToFourCharCode("PIPL"), host::FourCC("PIPL"));
+  EXPECT_EQ(TextToFourCharCode("PIPL"), plat::host::FourCC("PIPL"));
   EXPECT_EQ(TextToFourCharCode("8BIM"), 0x3842494Du);
   char text[5];
   for (const char* code : {"STR ", "PIPL", "8BIM", "Md  "}) {

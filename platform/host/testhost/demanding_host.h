@@ -16,21 +16,21 @@
 namespace testhost {
 
 struct HostOptions {
-  host::int32 buffer_space = 256 * 1024 * 1024;
+  plat::host::int32 buffer_space = 256 * 1024 * 1024;
 };
 
 // One selector call and what the module answered.
 struct SelectorCall {
-  host::int16 selector;
-  host::int16 result;
+  plat::host::int16 selector;
+  plat::host::int16 result;
 };
 
 struct AcquireOutcome {
   std::vector<SelectorCall> calls;
-  host::int16 first_error = host::noErr;  // the first non-zero result, 0 when none
+  plat::host::int16 first_error = plat::host::noErr;  // the first non-zero result, 0 when none
 };
 
-const char* SelectorName(host::int16 selector);
+const char* SelectorName(plat::host::int16 selector);
 
 class DemandingHost {
  public:
@@ -43,33 +43,33 @@ class DemandingHost {
   static DemandingHost* Active();
 
   // One call of the entry point with the About record or the acquire record.
-  host::int16 Call(host::PluginMainProc entry, host::int16 selector);
+  plat::host::int16 Call(plat::host::PluginMainProc entry, plat::host::int16 selector);
   // Prepare, Start, Continue while the module leaves data, Finish, and Finalize when the
   // module asked for it; stops at the first error as a host does.
-  AcquireOutcome RunAcquire(host::PluginMainProc entry);
+  AcquireOutcome RunAcquire(plat::host::PluginMainProc entry);
 
-  host::AcquireRecord& record() { return record_; }
-  host::AboutRecord& about() { return about_; }
-  host::BufferProcs& buffer_procs() { return buffer_procs_; }
-  host::HandleProcs& handle_procs() { return handle_procs_; }
+  plat::host::AcquireRecord& record() { return record_; }
+  plat::host::AboutRecord& about() { return about_; }
+  plat::host::BufferProcs& buffer_procs() { return buffer_procs_; }
+  plat::host::HandleProcs& handle_procs() { return handle_procs_; }
   std::intptr_t& data_word() { return data_; }
 
   HostHandles& handles() { return handles_; }
   HostBuffers& buffers() { return buffers_; }
   HostSuites& suites() { return suites_; }
   HostImage& image() { return image_; }
-  host::SPBasicSuite& basic_suite() { return basic_suite_; }
+  plat::host::SPBasicSuite& basic_suite() { return basic_suite_; }
 
   // Every protocol violation seen by any part of the host.
   std::vector<std::string> Complaints() const;
 
  private:
-  host::AcquireRecord record_{};
-  host::AboutRecord about_{};
-  host::PlatformData platform_data_{};
-  host::BufferProcs buffer_procs_{};
-  host::HandleProcs handle_procs_{};
-  host::SPBasicSuite basic_suite_{};
+  plat::host::AcquireRecord record_{};
+  plat::host::AboutRecord about_{};
+  plat::host::PlatformData platform_data_{};
+  plat::host::BufferProcs buffer_procs_{};
+  plat::host::HandleProcs handle_procs_{};
+  plat::host::SPBasicSuite basic_suite_{};
   std::intptr_t data_ = 0;
 
   HostHandles handles_;

@@ -4,7 +4,7 @@
 
 namespace testhost {
 
-using namespace host;
+using namespace plat::host;
 
 HostBuffers::Buffer* HostBuffers::Find(BufferID id, const char* call) {
   auto found = buffers_.find(reinterpret_cast<std::uintptr_t>(id));

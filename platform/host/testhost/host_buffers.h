@@ -13,13 +13,13 @@ namespace testhost {
 
 class HostBuffers {
  public:
-  explicit HostBuffers(host::int32 space_limit) : space_limit_(space_limit) {}
+  explicit HostBuffers(plat::host::int32 space_limit) : space_limit_(space_limit) {}
 
-  host::OSErr Allocate(host::int32 size, host::BufferID* id);
-  host::Ptr Lock(host::BufferID id);
-  void Unlock(host::BufferID id);
-  void Free(host::BufferID id);
-  host::int32 Space() const { return space_limit_ - used_; }
+  plat::host::OSErr Allocate(plat::host::int32 size, plat::host::BufferID* id);
+  plat::host::Ptr Lock(plat::host::BufferID id);
+  void Unlock(plat::host::BufferID id);
+  void Free(plat::host::BufferID id);
+  plat::host::int32 Space() const { return space_limit_ - used_; }
 
   // Where [address, address + size) lies: in no buffer of ours, within a locked or an
   // unlocked one, or starting in one and running past its end.
@@ -33,13 +33,13 @@ class HostBuffers {
  private:
   struct Buffer {
     std::unique_ptr<char[]> bytes;
-    host::int32 size;
+    plat::host::int32 size;
     int locks;
   };
-  Buffer* Find(host::BufferID id, const char* call);
+  Buffer* Find(plat::host::BufferID id, const char* call);
 
-  host::int32 space_limit_;
-  host::int32 used_ = 0;
+  plat::host::int32 space_limit_;
+  plat::host::int32 used_ = 0;
   int allocations_ = 0;
   int next_id_ = 1;
   std::unordered_map<std::uintptr_t, Buffer> buffers_;

@@ -5,7 +5,7 @@
 
 namespace testhost {
 
-using namespace host;
+using namespace plat::host;
 
 namespace {
 

@@ -18,15 +18,15 @@ class HostHandles {
   HostHandles(const HostHandles&) = delete;
   HostHandles& operator=(const HostHandles&) = delete;
 
-  host::Handle New(host::int32 size);
-  void Dispose(host::Handle handle);
-  host::int32 GetSize(host::Handle handle);
-  host::OSErr SetSize(host::Handle handle, host::int32 size);
-  host::Ptr Lock(host::Handle handle);
-  void Unlock(host::Handle handle);
+  plat::host::Handle New(plat::host::int32 size);
+  void Dispose(plat::host::Handle handle);
+  plat::host::int32 GetSize(plat::host::Handle handle);
+  plat::host::OSErr SetSize(plat::host::Handle handle, plat::host::int32 size);
+  plat::host::Ptr Lock(plat::host::Handle handle);
+  void Unlock(plat::host::Handle handle);
 
-  bool Knows(host::Handle handle) const;
-  int LockCount(host::Handle handle) const;
+  bool Knows(plat::host::Handle handle) const;
+  int LockCount(plat::host::Handle handle) const;
   int live() const { return static_cast<int>(handles_.size()); }
   int moves() const { return moves_; }
 
@@ -37,7 +37,7 @@ class HostHandles {
 
  private:
   struct Block;
-  Block* Find(host::Handle handle, const char* call);
+  Block* Find(plat::host::Handle handle, const char* call);
   void Move(Block* block);
 
   std::unordered_set<Block*> handles_;

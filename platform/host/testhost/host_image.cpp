@@ -4,7 +4,7 @@
 
 namespace testhost {
 
-using namespace host;
+using namespace plat::host;
 
 namespace {
 

@@ -16,9 +16,9 @@ class HostImage {
  public:
   // Takes the image description from the record; false (with a complaint) when it is not
   // one the host can make a document of.
-  bool Describe(const host::AcquireRecord& record);
+  bool Describe(const plat::host::AcquireRecord& record);
   // One advance-state call: checks the rectangle and plane fields and copies the pixels.
-  host::OSErr Advance(const host::AcquireRecord& record, const HostBuffers& buffers);
+  plat::host::OSErr Advance(const plat::host::AcquireRecord& record, const HostBuffers& buffers);
 
   bool described() const { return described_; }
   std::int32_t width() const { return width_; }
@@ -33,7 +33,7 @@ class HostImage {
   std::vector<std::string> complaints;
 
  private:
-  host::OSErr Refuse(const std::string& why);
+  plat::host::OSErr Refuse(const std::string& why);
 
   bool described_ = false;
   std::int32_t width_ = 0;

@@ -14,8 +14,8 @@ class HostSuites {
  public:
   HostSuites();
 
-  host::SPErr Acquire(const char* name, host::int32 version, const void** suite);
-  host::SPErr Release(const char* name, host::int32 version);
+  plat::host::SPErr Acquire(const char* name, plat::host::int32 version, const void** suite);
+  plat::host::SPErr Release(const char* name, plat::host::int32 version);
 
   struct Count {
     int acquires = 0;

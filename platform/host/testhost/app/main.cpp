@@ -36,7 +36,7 @@ struct Options {
   bool help = false;
   std::string module;
   std::string output = kDefaultOutput;
-  host::int32 buffer_space = 256 * 1024 * 1024;
+  plat::host::int32 buffer_space = 256 * 1024 * 1024;
 };
 
 void PrintUsage(std::FILE* out) {
@@ -75,7 +75,7 @@ bool ParseOptions(int argc, char** argv, Options* options) {
       char* end = nullptr;
       const long long bytes = std::strtoll(text.c_str(), &end, 10);
       if (end == text.c_str() || *end != 0 || bytes < 0 || bytes > 0x7FFFFFFF) return false;
-      options->buffer_space = static_cast<host::int32>(bytes);
+      options->buffer_space = static_cast<plat::host::int32>(bytes);
     } else {
       std::fprintf(stderr, "vyx-acquire: unknown option %s\n", arg.c_str());
       return false;
@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "vyx-acquire: cannot load the module %s\n", module_path.c_str());
       return kExitUsage;
     }
-    auto entry = reinterpret_cast<host::PluginMainProc>(plat::GetProcAddress(module, "PluginMain"));
+    auto entry = reinterpret_cast<plat::host::PluginMainProc>(plat::GetProcAddress(module, "PluginMain"));
     if (entry == nullptr) {
       std::fprintf(stderr, "vyx-acquire: %s has no PluginMain\n", module_path.c_str());
       plat::FreeLibrary(module);
@@ -200,7 +200,7 @@ int main(int argc, char** argv) {
 
     testhost::AcquireOutcome outcome;
     if (options.about) {
-      host.Call(entry, host::acquireSelectorAbout);
+      host.Call(entry, plat::host::acquireSelectorAbout);
     } else {
       outcome = host.RunAcquire(entry);
     }
@@ -208,9 +208,9 @@ int main(int argc, char** argv) {
     plat::FreeLibrary(module);
 
     for (const testhost::SelectorCall& call : outcome.calls) {
-      if (call.result == host::noErr) continue;
+      if (call.result == plat::host::noErr) continue;
       std::fprintf(stderr, "vyx-acquire: %s answered %s\n", testhost::SelectorName(call.selector),
-                   host::DescribeResult(call.result).c_str());
+                   plat::host::DescribeResult(call.result).c_str());
       status = kExitHostError;
     }
     for (const std::string& suite : host.suites().Unreleased()) {

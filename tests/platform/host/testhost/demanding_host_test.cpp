@@ -6,7 +6,7 @@
 
 namespace {
 
-using namespace host;
+using namespace plat::host;
 
 TEST(DemandingHost, HandlesMoveOnTheLastUnlockAndKeepTheirContents) {
   testhost::DemandingHost host;
@@ -119,10 +119,10 @@ TEST(DemandingHost, AdvanceStateRefusesDataRunningPastItsBuffer) {
 namespace {
 
 TEST(ResultNames, NamedAndUnnamedCodes) {
-  EXPECT_EQ(host::DescribeResult(-36), "ioErr (-36)");
-  EXPECT_EQ(host::DescribeResult(-128), "userCanceledErr (-128)");
-  EXPECT_EQ(host::DescribeResult(-30900), "errPlugInHostInsufficient (-30900)");
-  EXPECT_EQ(host::DescribeResult(-5), "error (-5)");
+  EXPECT_EQ(plat::host::DescribeResult(-36), "ioErr (-36)");
+  EXPECT_EQ(plat::host::DescribeResult(-128), "userCanceledErr (-128)");
+  EXPECT_EQ(plat::host::DescribeResult(-30900), "errPlugInHostInsufficient (-30900)");
+  EXPECT_EQ(plat::host::DescribeResult(-5), "error (-5)");
 }
 
 }  // namespace
