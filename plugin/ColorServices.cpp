@@ -66,7 +66,7 @@ OSErr ColorPick(ColorServicesProc services, const unsigned char* prompt, int16* 
   ColorServicesRequestInit(&request);
   request.selector = kColorServicesChooseColor;
   request.sourceSpace = *space;
-  request.selectorParameter = const_cast<unsigned char*>(prompt);
+  request.selectorParameter.pickerPrompt = const_cast<unsigned char*>(prompt);
   ColorCopy(request.colorComponents, color);
   const OSErr error = services(&request);
   if (error == noErr) {

@@ -18,6 +18,10 @@ bool HeadAvailable(int16 version, int16 count, int16 known_version, int16 known_
   return static_cast<uint16>(count) >= static_cast<uint16>(known_count);
 }
 
+// The module calls only the first five buffer entries, so a table that ends after them
+// will do.
+constexpr int16 kBufferProcsNeeded = 5;
+
 template <class... Entries>
 bool AllPresent(Entries... entries) {
   return ((entries != nullptr) && ...);
@@ -39,7 +43,7 @@ bool RequireOrAlert(bool available, bool newer, double version, int16 decimals, 
 bool BufferProcsAvailable(const BufferProcs* p, bool* newer) {
   return p != nullptr &&
          HeadAvailable(p->bufferProcsVersion, p->numBufferProcs, kCurrentBufferProcsVersion,
-                       kCurrentBufferProcsCount, newer) &&
+                       kBufferProcsNeeded, newer) &&
          AllPresent(p->allocateProc, p->lockProc, p->unlockProc, p->freeProc, p->spaceProc);
 }
 

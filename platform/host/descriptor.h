@@ -90,14 +90,34 @@ struct PIDescriptorParameters {
   ReadDescriptorProcs* readDescriptorProcs;
 };
 
+static_assert(sizeof(ReadDescriptorProcs) == 152 && alignof(ReadDescriptorProcs) == 8);
 static_assert(offsetof(ReadDescriptorProcs, numReadDescriptorProcs) == 2);
 static_assert(offsetof(ReadDescriptorProcs, openReadDescriptorProc) == 8);
-static_assert(sizeof(ReadDescriptorProcs) == 8 + 18 * sizeof(void*));
+static_assert(offsetof(ReadDescriptorProcs, closeReadDescriptorProc) == 16);
+static_assert(offsetof(ReadDescriptorProcs, getKeyProc) == 24);
+static_assert(offsetof(ReadDescriptorProcs, getBooleanProc) == 56);
+static_assert(offsetof(ReadDescriptorProcs, getEnumeratedProc) == 80);
+static_assert(offsetof(ReadDescriptorProcs, getObjectProc) == 104);
+static_assert(offsetof(ReadDescriptorProcs, getCountProc) == 112);
+static_assert(offsetof(ReadDescriptorProcs, getPinnedUnitFloatProc) == 144);
+
+static_assert(sizeof(WriteDescriptorProcs) == 136 && alignof(WriteDescriptorProcs) == 8);
 static_assert(offsetof(WriteDescriptorProcs, numWriteDescriptorProcs) == 2);
 static_assert(offsetof(WriteDescriptorProcs, openWriteDescriptorProc) == 8);
-static_assert(sizeof(WriteDescriptorProcs) == 8 + 16 * sizeof(void*));
+static_assert(offsetof(WriteDescriptorProcs, closeWriteDescriptorProc) == 16);
+static_assert(offsetof(WriteDescriptorProcs, putUnitFloatProc) == 40);
+static_assert(offsetof(WriteDescriptorProcs, putBooleanProc) == 48);
+static_assert(offsetof(WriteDescriptorProcs, putEnumeratedProc) == 72);
+static_assert(offsetof(WriteDescriptorProcs, putObjectProc) == 96);
+static_assert(offsetof(WriteDescriptorProcs, putCountProc) == 104);
+static_assert(offsetof(WriteDescriptorProcs, putScopedObjectProc) == 128);
+
+static_assert(sizeof(PIDescriptorParameters) == 32 && alignof(PIDescriptorParameters) == 8);
+static_assert(offsetof(PIDescriptorParameters, descriptorParametersVersion) == 0);
 static_assert(offsetof(PIDescriptorParameters, playInfo) == 2);
 static_assert(offsetof(PIDescriptorParameters, recordInfo) == 4);
 static_assert(offsetof(PIDescriptorParameters, descriptor) == 8);
+static_assert(offsetof(PIDescriptorParameters, writeDescriptorProcs) == 16);
+static_assert(offsetof(PIDescriptorParameters, readDescriptorProcs) == 24);
 
 }  // namespace plat::host

@@ -19,7 +19,7 @@ using FreeBufferProc = void (*)(BufferID bufferID);
 using BufferSpaceProc = int32 (*)();
 
 inline constexpr int16 kCurrentBufferProcsVersion = 2;
-inline constexpr int16 kCurrentBufferProcsCount = 5;
+inline constexpr int16 kCurrentBufferProcsCount = 8;
 
 struct BufferProcs {
   int16 bufferProcsVersion;
@@ -29,6 +29,9 @@ struct BufferProcs {
   UnlockBufferProc unlockProc;
   FreeBufferProc freeProc;
   BufferSpaceProc spaceProc;
+  UncalledProc reserveProc;
+  UncalledProc allocateProc64;
+  UncalledProc spaceProc64;
 };
 
 // Handles: movable blocks of the host's memory. A locked handle keeps its address and
@@ -113,6 +116,9 @@ struct PIChannelPortProcs {
   ReadPortForWritePortProc readPortForWritePortProc;
 };
 
+// Image services: the host's resampling calls. The module never uses them.
+struct ImageServicesProcs;
+
 // Colour services: one call with a request record.
 struct ColorServicesInfo {
   int32 infoSize;  // sizeof(ColorServicesInfo)
@@ -125,7 +131,12 @@ struct ColorServicesInfo {
   void* reservedResultSpaceInfo;
   int16 colorComponents[4];
   void* reserved;
-  void* selectorParameter;  // the prompt (a length-prefixed string) when choosing a colour
+  // What the selector needs: the prompt (a length-prefixed string) when choosing a colour.
+  union {
+    uint8* pickerPrompt;
+    Point* globalSamplePoint;
+    int32 specialColorID;
+  } selectorParameter;
 };
 
 inline constexpr int16 kColorServicesChooseColor = 0;
@@ -140,26 +151,57 @@ using TestAbortProc = Boolean (*)();
 using ProgressProc = void (*)(int32 done, int32 total);
 using AdvanceStateProc = OSErr (*)();
 
+static_assert(sizeof(BufferProcs) == 72 && alignof(BufferProcs) == 8);
 static_assert(offsetof(BufferProcs, bufferProcsVersion) == 0);
 static_assert(offsetof(BufferProcs, numBufferProcs) == 2);
 static_assert(offsetof(BufferProcs, allocateProc) == 8);
-static_assert(offsetof(BufferProcs, spaceProc) == 8 + 4 * sizeof(void*));
+static_assert(offsetof(BufferProcs, lockProc) == 16);
+static_assert(offsetof(BufferProcs, unlockProc) == 24);
+static_assert(offsetof(BufferProcs, freeProc) == 32);
+static_assert(offsetof(BufferProcs, spaceProc) == 40);
+static_assert(offsetof(BufferProcs, spaceProc64) == 64);
+
+static_assert(sizeof(HandleProcs) == 72 && alignof(HandleProcs) == 8);
 static_assert(offsetof(HandleProcs, handleProcsVersion) == 0);
 static_assert(offsetof(HandleProcs, numHandleProcs) == 2);
 static_assert(offsetof(HandleProcs, newProc) == 8);
-static_assert(offsetof(HandleProcs, disposeRegularHandleProc) == 8 + 7 * sizeof(void*));
+static_assert(offsetof(HandleProcs, disposeProc) == 16);
+static_assert(offsetof(HandleProcs, getSizeProc) == 24);
+static_assert(offsetof(HandleProcs, setSizeProc) == 32);
+static_assert(offsetof(HandleProcs, lockProc) == 40);
+static_assert(offsetof(HandleProcs, unlockProc) == 48);
+static_assert(offsetof(HandleProcs, disposeRegularHandleProc) == 64);
+
+static_assert(sizeof(ResourceProcs) == 40 && alignof(ResourceProcs) == 8);
 static_assert(offsetof(ResourceProcs, numResourceProcs) == 2);
 static_assert(offsetof(ResourceProcs, countProc) == 8);
+static_assert(offsetof(ResourceProcs, getProc) == 16);
+static_assert(offsetof(ResourceProcs, deleteProc) == 24);
+static_assert(offsetof(ResourceProcs, addProc) == 32);
+
+static_assert(sizeof(PropertyProcs) == 24 && alignof(PropertyProcs) == 8);
 static_assert(offsetof(PropertyProcs, numPropertyProcs) == 2);
 static_assert(offsetof(PropertyProcs, getPropertyProc) == 8);
+static_assert(offsetof(PropertyProcs, setPropertyProc) == 16);
+
+static_assert(sizeof(PIChannelPortProcs) == 32 && alignof(PIChannelPortProcs) == 8);
 static_assert(offsetof(PIChannelPortProcs, numChannelPortProcs) == 2);
 static_assert(offsetof(PIChannelPortProcs, readPixelsProc) == 8);
+static_assert(offsetof(PIChannelPortProcs, writeBasePixelsProc) == 16);
+static_assert(offsetof(PIChannelPortProcs, readPortForWritePortProc) == 24);
 
-static_assert(sizeof(void*) != 8 || sizeof(ColorServicesInfo) == 56);
-static_assert(sizeof(void*) != 8 || offsetof(ColorServicesInfo, reservedSourceSpaceInfo) == 16);
-static_assert(sizeof(void*) != 8 || offsetof(ColorServicesInfo, colorComponents) == 32);
-static_assert(sizeof(void*) != 8 || offsetof(ColorServicesInfo, selectorParameter) == 48);
+static_assert(sizeof(ColorServicesInfo) == 56 && alignof(ColorServicesInfo) == 8);
+static_assert(offsetof(ColorServicesInfo, infoSize) == 0);
 static_assert(offsetof(ColorServicesInfo, selector) == 4);
+static_assert(offsetof(ColorServicesInfo, sourceSpace) == 6);
+static_assert(offsetof(ColorServicesInfo, resultSpace) == 8);
 static_assert(offsetof(ColorServicesInfo, resultGamutInfoValid) == 10);
+static_assert(offsetof(ColorServicesInfo, resultInGamut) == 11);
+static_assert(offsetof(ColorServicesInfo, reservedSourceSpaceInfo) == 16);
+static_assert(offsetof(ColorServicesInfo, reservedResultSpaceInfo) == 24);
+static_assert(offsetof(ColorServicesInfo, colorComponents) == 32);
+static_assert(offsetof(ColorServicesInfo, reserved) == 40);
+static_assert(offsetof(ColorServicesInfo, selectorParameter) == 48);
+static_assert(sizeof(ColorServicesInfo::selectorParameter) == 8);
 
 }  // namespace plat::host

@@ -2,6 +2,7 @@
 // fixed-point and coordinate types. Plain C layout, shared by the module and the test host.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/types.h"
@@ -12,6 +13,7 @@ using int16 = std::int16_t;
 using uint16 = std::uint16_t;
 using int32 = std::int32_t;
 using uint32 = std::uint32_t;
+using int64 = std::int64_t;
 using uint8 = std::uint8_t;
 
 using Boolean = std::uint8_t;  // 0 false, anything else true
@@ -49,6 +51,16 @@ struct VRect {
 };
 
 using LookUpTable = uint8[256];
+// A length-prefixed string of at most 255 characters: the length byte, then the characters.
+using Str255 = uint8[256];
+
+// The host's progress monitor settings, ten 16.16 fixed-point values.
+struct PlugInMonitor {
+  Fixed values[10];
+};
+
+// A callback or suite entry that the module never calls: only its size and place matter.
+using UncalledProc = void (*)();
 
 // A four-character code from its text, first character most significant.
 constexpr ResType FourCC(const char (&text)[5]) {
@@ -58,7 +70,16 @@ constexpr ResType FourCC(const char (&text)[5]) {
          static_cast<ResType>(static_cast<uint8>(text[3]));
 }
 
-static_assert(sizeof(Point) == 4 && sizeof(Rect) == 8);
-static_assert(sizeof(VPoint) == 8 && sizeof(VRect) == 16);
+// The host's 64-bit Windows layout: pointers, handles and function pointers are 8 bytes.
+static_assert(sizeof(void*) == 8 && sizeof(Handle) == 8 && sizeof(UncalledProc) == 8,
+              "the host interface is declared for 64-bit code");
+static_assert(sizeof(Point) == 4 && alignof(Point) == 2 && offsetof(Point, v) == 0 && offsetof(Point, h) == 2);
+static_assert(sizeof(Rect) == 8 && alignof(Rect) == 2 && offsetof(Rect, top) == 0 && offsetof(Rect, left) == 2 &&
+              offsetof(Rect, bottom) == 4 && offsetof(Rect, right) == 6);
+static_assert(sizeof(VPoint) == 8 && alignof(VPoint) == 4 && offsetof(VPoint, v) == 0 && offsetof(VPoint, h) == 4);
+static_assert(sizeof(VRect) == 16 && alignof(VRect) == 4 && offsetof(VRect, top) == 0 && offsetof(VRect, left) == 4 &&
+              offsetof(VRect, bottom) == 8 && offsetof(VRect, right) == 12);
+static_assert(sizeof(PlugInMonitor) == 40 && alignof(PlugInMonitor) == 4);
+static_assert(sizeof(Str255) == 256);
 
 }  // namespace plat::host

@@ -17,7 +17,7 @@ plat::host::OSErr Refuse(plat::host::int32 size, plat::host::BufferID*) {
 plat::host::Ptr NoLock(plat::host::BufferID, plat::host::Boolean) { return nullptr; }
 void NoOp(plat::host::BufferID) {}
 plat::host::int32 Space() { return gSpace; }
-plat::host::BufferProcs gRefusing{2, 5, Refuse, NoLock, NoOp, NoOp, Space};
+plat::host::BufferProcs gRefusing{2, 5, Refuse, NoLock, NoOp, NoOp, Space, nullptr, nullptr, nullptr};
 
 TEST(BufferWrappers, AllocateRowsTriesOneRowFewerAfterEachRefusal) {
   gAsked.clear();

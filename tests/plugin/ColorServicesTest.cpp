@@ -17,11 +17,11 @@ OSErr Answer(ColorServicesInfo* info) {
 TEST(ColorServices, RequestDefaults) {
   ColorServicesInfo request;
   EXPECT_EQ(ColorServicesRequestInit(&request), noErr);
-  EXPECT_EQ(request.infoSize, static_cast<int32>(sizeof(ColorServicesInfo)));
+  EXPECT_EQ(request.infoSize, 56);  // the host's size of the request
   EXPECT_EQ(request.selector, 1);
   EXPECT_EQ(request.sourceSpace, 0);
   EXPECT_EQ(request.resultSpace, -1);
-  EXPECT_EQ(request.selectorParameter, nullptr);
+  EXPECT_EQ(request.selectorParameter.pickerPrompt, nullptr);
   EXPECT_EQ(ColorServicesRequestInit(nullptr), errMissingParameter);
 }
 
@@ -38,7 +38,7 @@ TEST(ColorServices, ConvertAndPickGoThroughTheCallback) {
   EXPECT_EQ(ColorPick(Answer, prompt, &space, color), noErr);
   EXPECT_EQ(gSeen.selector, kColorServicesChooseColor);
   EXPECT_EQ(gSeen.sourceSpace, 2);
-  EXPECT_EQ(gSeen.selectorParameter, prompt);
+  EXPECT_EQ(gSeen.selectorParameter.pickerPrompt, prompt);
   EXPECT_EQ(space, 4);
   EXPECT_EQ(color[0], 12);
 

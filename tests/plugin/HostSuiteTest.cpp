@@ -23,7 +23,7 @@ SPErr ReleaseAny(const char* name, int32) {
   gCalls.push_back(std::string("release ") + name);
   return kSPNoError;
 }
-SPBasicSuite gRecordingSuite{AcquireAny, ReleaseAny};
+SPBasicSuite gRecordingSuite{AcquireAny, ReleaseAny, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 class HostSuiteTest : public PluginTest {
  protected:

@@ -59,11 +59,11 @@ DemandingHost* DemandingHost::Active() { return gActive; }
 DemandingHost::DemandingHost(HostOptions options) : buffers_(options.buffer_space) {
   gActive = this;
   buffer_procs_ = BufferProcs{kCurrentBufferProcsVersion, kCurrentBufferProcsCount, AllocateBuffer, LockBuffer,
-                              UnlockBuffer, FreeBuffer, BufferSpace};
+                              UnlockBuffer, FreeBuffer, BufferSpace, nullptr, nullptr, nullptr};
   handle_procs_ = HandleProcs{kCurrentHandleProcsVersion, kCurrentHandleProcsCount, NewHandle, DisposeHandle,
                               GetHandleSize, SetHandleSize, LockHandle, UnlockHandle, RecoverSpace,
                               DisposeRegularHandle};
-  basic_suite_ = SPBasicSuite{AcquireSuite, ReleaseSuite};
+  basic_suite_ = SPBasicSuite{AcquireSuite, ReleaseSuite, nullptr, nullptr, nullptr, nullptr, nullptr};
 
   about_.platformData = &platform_data_;
   about_.sSPBasic = &basic_suite_;

@@ -17,7 +17,22 @@ SPErr BrowseUrl(const char* address) {
   return kSPNoError;
 }
 
-const GetFileListSuite4 kFileListSuite{{nullptr, nullptr, nullptr, nullptr}, BrowseUrl};
+// An entry the module has no business calling: the call is a complaint.
+template <int kIndex>
+void FileListEntry() {
+  if (DemandingHost* active = DemandingHost::Active()) {
+    active->suites().complaints.push_back("file-list suite: entry " + std::to_string(kIndex) + " called");
+  }
+}
+
+// The file-list suite as the host lays it out: nine entries by index, the browser at 3.
+// Built by index, not from the module's declaration, so that a declaration that puts
+// BrowseUrl elsewhere calls a complaining entry.
+const UncalledProc kFileListSuite[9] = {
+    FileListEntry<0>, FileListEntry<1>, FileListEntry<2>, reinterpret_cast<UncalledProc>(BrowseUrl),
+    FileListEntry<4>, FileListEntry<5>, FileListEntry<6>, FileListEntry<7>,
+    FileListEntry<8>,
+};
 
 }  // namespace
 
@@ -32,7 +47,7 @@ SPErr HostSuites::Acquire(const char* name, int32 version, const void** suite) {
   *suite = nullptr;
   if (offer_file_list && name != nullptr && std::string(name) == kGetFileListSuiteName &&
       version == kGetFileListSuiteVersion) {
-    *suite = &kFileListSuite;
+    *suite = kFileListSuite;
     ++count.acquires;
     return kSPNoError;
   }
