@@ -1,11 +1,15 @@
 #include "platform/host/testhost/app/image_file.h"
 
 #include <cstdio>
+#include <limits>
 #include <memory>
 
-#if defined(VYX_HAVE_PNG)
-#include <png.h>
-#endif
+// The encoder's functions stay private to this file; it writes through a callback, so it
+// needs no file functions of its own.
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#define STBI_WRITE_NO_STDIO
+#include <stb_image_write.h>
 
 namespace testhost {
 
@@ -16,55 +20,40 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-#if defined(VYX_HAVE_PNG)
-std::string WritePng(const HostImage& image, std::FILE* file) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (png == nullptr) return "libpng could not start";
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return "libpng failed";
-  }
-  static constexpr int kColorTypes[5] = {0, PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_RGB,
-                                         PNG_COLOR_TYPE_RGB_ALPHA};
-  png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width()), static_cast<png_uint_32>(image.height()), 8,
-               kColorTypes[image.planes()], PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  const std::size_t row_bytes = static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.planes());
-  for (std::int32_t y = 0; y < image.height(); ++y) {
-    png_write_row(png, image.pixels().data() + static_cast<std::size_t>(y) * row_bytes);
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return {};
+void Append(void* context, void* data, int size) {
+  auto* bytes = static_cast<std::vector<std::uint8_t>*>(context);
+  const auto* from = static_cast<const std::uint8_t*>(data);
+  bytes->insert(bytes->end(), from, from + size);
 }
-#else
-std::string WritePam(const HostImage& image, std::FILE* file) {
-  static constexpr const char* kTupleTypes[5] = {"", "GRAYSCALE", "GRAYSCALE_ALPHA", "RGB", "RGB_ALPHA"};
-  std::fprintf(file, "P7\nWIDTH %d\nHEIGHT %d\nDEPTH %d\nMAXVAL 255\nTUPLTYPE %s\nENDHDR\n",
-               static_cast<int>(image.width()), static_cast<int>(image.height()), image.planes(),
-               kTupleTypes[image.planes()]);
-  const auto& pixels = image.pixels();
-  if (std::fwrite(pixels.data(), 1, pixels.size(), file) != pixels.size()) return "write failed";
-  return {};
-}
-#endif
 
 }  // namespace
 
+std::vector<std::uint8_t> EncodePng(std::int32_t width, std::int32_t height, int planes,
+                                    const std::vector<std::uint8_t>& samples) {
+  if (width <= 0 || height <= 0 || planes < 1 || planes > 4) return {};
+  const std::int64_t row_bytes = static_cast<std::int64_t>(width) * planes;
+  // The encoder counts in int, a filtered row included (one byte more than the row).
+  if (row_bytes >= std::numeric_limits<int>::max() ||
+      static_cast<std::uint64_t>(row_bytes) * static_cast<std::uint64_t>(height) > samples.size()) {
+    return {};
+  }
+  std::vector<std::uint8_t> png;
+  if (stbi_write_png_to_func(Append, &png, width, height, planes, samples.data(), static_cast<int>(row_bytes)) == 0) {
+    return {};
+  }
+  return png;
+}
+
 std::string WriteImageFile(const HostImage& image, const std::string& path) {
-  if (!image.described() || image.planes() < 1 || image.planes() > 4) return "no image to write";
+  if (!image.described()) return "no image to write";
+  const std::vector<std::uint8_t> png = EncodePng(image.width(), image.height(), image.planes(), image.pixels());
+  if (png.empty()) return "the image cannot be written as PNG";
   File file(std::fopen(path.c_str(), "wb"));
   if (!file) return "cannot open " + path;
-#if defined(VYX_HAVE_PNG)
-  std::string error = WritePng(image, file.get());
-#else
-  std::string error = WritePam(image, file.get());
-#endif
-  if (error.empty() && std::fflush(file.get()) != 0) error = "write failed";
-  return error;
+  if (std::fwrite(png.data(), 1, png.size(), file.get()) != png.size() || std::fflush(file.get()) != 0) {
+    return "write failed";
+  }
+  return {};
 }
 
 }  // namespace testhost

@@ -16,11 +16,7 @@
 
 namespace {
 
-#if defined(VYX_HAVE_PNG)
 constexpr const char* kDefaultOutput = "frame.png";
-#else
-constexpr const char* kDefaultOutput = "frame.pam";
-#endif
 #if defined(_WIN32)
 constexpr const char* kModuleFileName = "VYXCapture.8ba";
 #else
