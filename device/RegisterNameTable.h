@@ -1,6 +1,6 @@
 // Names of the card's registers, as the device library carries them: position 0 to 524 is the
 // register of that number, positions 525 to 589 the registers 2049 to 2113 of a higher block.
-// Nothing in the library reads them; they name registers in tools and logs.
+// No operation of the library reads them; they are part of its data.
 #pragma once
 
 #include <array>
