@@ -2,7 +2,9 @@
 // open one by its device path, send it property requests (raw request bytes in, raw bytes
 // out) and close it. The Windows build forwards to SetupAPI, the configuration manager,
 // CreateFileA, DeviceIoControl and CloseHandle; every other build talks to the simulated
-// driver in platform/sim/driver/.
+// driver in platform/sim/driver/. The SetupAPI state (device-information set, interface
+// detail, device information) stays inside the Windows transport: what a caller keeps of a
+// found interface is the DeviceInterface record below.
 //
 // Interrupt events are ordinary events (plat::CreateEventA, platform/sync.h); the system
 // passes their handles inside its subscribe requests, so they need nothing here.
@@ -59,7 +61,8 @@ inline constexpr DWORD KSPROPERTY_TYPE_SET = 0x00000002u;
 // One present device interface of an interface class.
 struct DeviceInterface {
   std::string device_path;  // what CreateDeviceFileA opens
-  std::string instance_id;  // the device instance id of the device behind the interface
+  std::string instance_id;  // the device instance id of the device behind the interface; empty
+                            // when the configuration manager cannot name it
 };
 
 // The interface of member `member_index` (0, 1, 2, ... in the order the system enumerates

@@ -41,6 +41,7 @@ Board::Board(std::uint32_t type, std::uint32_t serial, const BoardSpec& spec)
   instance_id_ = spec.instance_id.empty()
                      ? "PCI\\VEN_1A55&DEV_DB" + digits + "&SUBSYS_" + subsystem + "&REV_01\\" + location
                      : spec.instance_id;
+  if (spec.instance_id_unavailable) instance_id_.clear();
   if (spec.device_path.empty()) {
     const layout::BoardTypeInfo* info = layout::FindBoardType(type);
     std::string path = "\\\\?\\pci#ven_1a55&dev_db" + digits + "&subsys_" + subsystem + "&rev_01#" + location + "#";

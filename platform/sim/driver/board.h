@@ -63,6 +63,7 @@ struct BoardSpec {
   std::string device_path;  // default: a path naming the type and the board's serial
   std::string instance_id;  // default: a PCI instance id with "DB" and the two digits below
   std::string pci_device;   // two digits after "DB"; default: the board's serial, 01 upwards
+  bool instance_id_unavailable = false;  // the configuration manager cannot name the device
 };
 
 // A fault that fails the next `count` operations with `error`; a count below 0 fails every
@@ -93,6 +94,7 @@ class Board {
   std::uint32_t type() const { return type_; }
   std::uint32_t serial() const { return serial_; }  // 1, 2, ... in the order boards were added
   const std::string& device_path() const { return device_path_; }
+  // Empty when the configuration manager cannot name the device.
   const std::string& instance_id() const { return instance_id_; }
 
   static bool RegisterExists(std::uint32_t number);

@@ -25,10 +25,11 @@
 //   (ERROR_INSUFFICIENT_BUFFER) or larger (ERROR_INVALID_PARAMETER); an injected refusal;
 //   then the request itself. Known Ids that are not modelled yet answer ERROR_NOT_SUPPORTED.
 //   A refused request writes nothing to the answer buffer and returns 0 bytes.
-// - Registers: hardware 0 to 4095 and virtual 10000 to 10999 exist, any other number and a
-//   shift above 31 are refused (ERROR_INVALID_PARAMETER). Registers 18, 21, 22, 50, 54, 55,
-//   232, 10002 and 10273 are read-only: writes succeed and change nothing; 18 and 21 bit 23
-//   follow the virtual clock (timing.h). Virtual 10055 (use count) merges a write into the
+// - Registers: hardware 0 to 4095 and virtual 10000 to 10999 exist, any other number, a
+//   shift above 31 and a read whose value field is not 0 are refused
+//   (ERROR_INVALID_PARAMETER). Registers 18, 21, 22, 50, 54, 55, 232, 10002 and 10273 are
+//   read-only: writes succeed and change nothing; 18 and 21 bit 23 follow the virtual clock
+//   (timing.h). Virtual 10055 (use count) merges a write into the
 //   count by the mask-and-shift rule, then adds one for a merged 1 and otherwise takes the
 //   merged value; 10056 takes one use away for
 //   a written 1 (never below 0); 10186 clears owner process id and application code when

@@ -35,6 +35,8 @@ RequestOutcome RegisterRequest(Board& board, std::vector<std::uint8_t>& record, 
   const std::uint32_t mask = Get32(record, layout::kRegisterMaskOffset);
   const std::uint32_t shift = Get32(record, layout::kRegisterShiftOffset);
   RegisterResult result;
+  // A read carries 0 in its value field: the driver answers there.
+  if (entry.flags == layout::kFlagGet && value != 0) return Refuse(kErrorInvalidParameter);
   if (entry.flags == layout::kFlagGet) {
     result = board.Read(number, mask, shift);
     if (result.ok) {

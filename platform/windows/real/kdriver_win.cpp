@@ -76,19 +76,19 @@ BOOL GetDeviceInterface(const GUID& interface_class, DWORD member_index, DeviceI
   const std::size_t path_room = required - offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_A, DevicePath);
   const std::string device_path(detail->DevicePath, strnlen(detail->DevicePath, path_room));
 
+  // The instance id only names the board's PCI device number; when the configuration
+  // manager cannot give it, the interface is still usable and the id stays empty.
+  std::string instance_id;
   ULONG id_length = 0;
-  if (::CM_Get_Device_ID_Size(&id_length, device_info.DevInst, 0) != CR_SUCCESS) {
-    ::SetLastError(ERROR_GEN_FAILURE);
-    return FALSE;
+  if (::CM_Get_Device_ID_Size(&id_length, device_info.DevInst, 0) == CR_SUCCESS) {
+    std::vector<char> id(static_cast<std::size_t>(id_length) + 1, '\0');
+    if (::CM_Get_Device_IDA(device_info.DevInst, id.data(), static_cast<ULONG>(id.size()), 0) == CR_SUCCESS) {
+      id.back() = '\0';
+      instance_id = id.data();
+    }
   }
-  std::vector<char> id(static_cast<std::size_t>(id_length) + 1, '\0');
-  if (::CM_Get_Device_IDA(device_info.DevInst, id.data(), static_cast<ULONG>(id.size()), 0) != CR_SUCCESS) {
-    ::SetLastError(ERROR_GEN_FAILURE);
-    return FALSE;
-  }
-  id.back() = '\0';
   device->device_path = device_path;
-  device->instance_id = id.data();
+  device->instance_id = instance_id;
   return TRUE;
 }
 
