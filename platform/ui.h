@@ -70,6 +70,7 @@ inline constexpr WORD VK_ESCAPE = 0x1B;
 
 inline constexpr UINT MB_OK = 0x00000000;
 inline constexpr UINT MB_ICONHAND = 0x00000010;
+inline constexpr UINT MB_ICONERROR = MB_ICONHAND;
 inline constexpr UINT MB_ICONWARNING = 0x00000030;
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;

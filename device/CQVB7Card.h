@@ -1,0 +1,117 @@
+// The register-level API of one board: the driver interface (CQVB7WinDriverInterface) plus
+// the card's own operations. Every accessor is one field access (register, mask, shift) or a
+// short sequence of them and answers whether the driver carried it out; getters assign their
+// outputs only when every read they make succeeded, so a caller's preset survives a failure.
+//
+// Per-channel operations take a QVB7Channel selector (1, 2, 9, 10 for channels 1 to 4); any
+// other selector is refused with false before a request is sent.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "device/CQVB7WinDriverInterface.h"
+#include "device/QVB7BoardID.h"
+#include "device/QVB7Channel.h"
+#include "system/QVB7Types.h"
+
+class CQVB7Card : public CQVB7WinDriverInterface {
+ public:
+  // A card that is not open.
+  CQVB7Card();
+  // Tries the board types of `board_type_mask` in the order 2, 4, 8, 64, 256, 128 until one
+  // opens; the object exists either way (IsOpen tells), with its active frame-buffer size and
+  // count set for the raster in force.
+  CQVB7Card(std::uint16_t board_number, bool display_errors, std::uint16_t board_type_mask,
+            const char* host_name);
+  // Closes an open board.
+  ~CQVB7Card() override;
+
+  using CQVB7WinDriverInterface::Open;
+  // Opens with board type 0, which the driver interface refuses: always false.
+  virtual bool Open(std::uint16_t board_number);
+  // The video-format and bit-file operations of the card join the table here.
+
+  bool IsOpen() const { return open_; }
+
+  // --- Identity ----------------------------------------------------------------------------
+  // Register 50 read whole; kQVB7BoardIDNotFound when the read fails.
+  QVB7BoardID GetBoardID();
+  // The board's display name (BoardIDToName of GetBoardID) in `name`, which it returns.
+  std::string& GetBoardIDString(std::string& name);
+  // Registers 54 and 55 read whole; 0 when the read fails.
+  std::uint32_t GetRegister54();
+  std::uint32_t GetRegister55();
+  // (register 55 << 32) | register 54.
+  std::uint64_t GetRegister54And55();
+
+  // --- Frame-buffer size ------------------------------------------------------------------
+  // The board can set its frame size and register 1 bit 29 says that software set it.
+  bool IsFrameBufferSizeSetBySoftware();
+  // Frame size and count of the size code in force (register 1 bits 20-21): codes 0 to 3
+  // share the board's frame memory out as frames of a quarter, half, one and two base frames.
+  // False unless the size is set by software. Either output may be null.
+  bool GetFrameBufferSizeInfo(std::uint32_t* frame_size, std::uint32_t* frame_count);
+  // Sets size code `code` (0 to 3) on a board that can set its frame size, with bit 29, and
+  // refreshes the stored active size and count.
+  bool SetFrameBufferSizeCode(std::uint32_t code);
+  // Whether changing the frame-buffer format from `old_format` to `new_format` at `geometry`
+  // changes the active frame size (the channel is not used).
+  bool FrameBufferSizeChanges(QVB7Channel channel, QVB7FrameGeometry geometry, QVB7FrameBufferFormat old_format,
+                              QVB7FrameBufferFormat new_format);
+
+  // --- Register 0 and the virtual format registers ----------------------------------------
+  bool SetControlMode(std::uint32_t mode);
+  bool GetControlMode(std::uint32_t* mode);
+  bool SetBoardInUseFlag(std::uint32_t value);  // writes value & 0xFF
+  bool SetStandard(QVB7Standard standard);
+  bool GetStandard(QVB7Standard* standard);
+  // Rate bits 0-2 in register 0 bits 0-2, rate bit 3 in bit 22; true when both writes succeed.
+  bool SetFrameRate(QVB7FrameRate rate);
+  bool GetFrameRate(QVB7FrameRate* rate);
+  bool SetSmpte372(std::uint32_t value);
+  bool GetSmpte372(std::uint32_t* value);
+  bool SetProgressivePicture(std::uint32_t value);
+  // Yields 0 when the read fails.
+  bool GetProgressivePicture(std::uint32_t* value);
+  bool SetQuadFrameEnable(std::uint32_t value);
+  // Yields 0 when the read fails.
+  bool GetQuadFrameEnable(std::uint32_t* value);
+  // Register 0 bits 3-6; on a board with four-frame geometries, register value 0 or 10 with
+  // the four-frame enable set reads as geometry 16 or 17.
+  bool GetFrameGeometry(QVB7FrameGeometry* geometry);
+  bool GetSecondaryVideoFormat(std::uint32_t* format);
+  bool GetInputSelect(std::uint32_t* select);
+
+  // --- Channel control ------------------------------------------------------------------------
+  bool GetMode(QVB7Channel channel, std::uint32_t* mode);  // 0 playout, 1 capture
+  bool SetChannelControlBit12(QVB7Channel channel, std::uint32_t value);
+  bool GetFrameBufferFormat(QVB7Channel channel, QVB7FrameBufferFormat* format);
+  bool GetFrameBufferSizeCode(QVB7Channel channel, std::uint32_t* code);
+
+  // --- Status, timing, VANC, RP188 ------------------------------------------------------------
+  bool SetOutputTiming(std::uint32_t timing);
+  bool GetOutputTiming(std::uint32_t* timing);
+  bool GetLineCount(std::uint32_t* count);
+  bool GetStatusRegister(std::uint32_t* value);
+  bool GetInputStatusRegister(std::uint32_t* value);
+  bool GetSDIInput3GStatusRegister(std::uint32_t* value);
+  bool SetVidProcVANC(std::uint32_t value);
+  bool SetRP188Mode(QVB7Channel channel, std::uint32_t value);
+  bool SetRP188DBBHighByte(QVB7Channel channel, std::uint32_t value);
+
+  // --- Audio control ------------------------------------------------------------------------
+  // The audio control register of the channel; 0xFFFFFFFF (which the driver refuses) for a
+  // selector that names no channel. Sends nothing.
+  std::uint32_t GetAudioControlRegister(QVB7Channel channel);
+  // 6 or 8 channels clear bit 20 and set bit 16 for 8; 16 sets bit 20. Any other count is
+  // refused without a request.
+  bool SetAudioChannelCount(std::uint32_t count, QVB7Channel channel);
+  bool GetAudioChannelCount(std::uint32_t* count, QVB7Channel channel);
+  bool SetAudioControlBit31(std::uint32_t value, QVB7Channel channel);
+  bool SetAudioControlBit3(std::uint32_t value, QVB7Channel channel);
+
+ protected:
+  // Stores the active frame-buffer size and count of the board for `geometry` and `format`.
+  void StoreActiveFrameBuffer(QVB7BoardID board_id, QVB7FrameGeometry geometry, QVB7FrameBufferFormat format);
+};
