@@ -50,6 +50,14 @@ BOOL CloseHandle(HANDLE handle);
 DWORD GetEnvironmentVariableA(const char* name, char* buffer, DWORD size);
 BOOL SetEnvironmentVariableA(const char* name, const char* value);
 
+// A second handle to the object behind `source`, in the calling process: both processes must
+// be GetCurrentProcess(), and only DUPLICATE_SAME_ACCESS is supported. The object lives until
+// its last handle is closed.
+inline constexpr DWORD DUPLICATE_SAME_ACCESS = 0x00000002u;
+HANDLE GetCurrentProcess();
+BOOL DuplicateHandle(HANDLE source_process, HANDLE source, HANDLE target_process, HANDLE* target,
+                     DWORD desired_access, BOOL inherit, DWORD options);
+
 DWORD GetCurrentProcessId();
 DWORD GetCurrentThreadId();
 LONG InterlockedIncrement(volatile LONG* addend);
@@ -58,6 +66,13 @@ LONG InterlockedIncrement(volatile LONG* addend);
 // VYX_DEBUG_OUTPUT is set (not empty), and nowhere otherwise.
 void OutputDebugStringA(const char* text);
 inline constexpr const char* kDebugOutputVariable = "VYX_DEBUG_OUTPUT";
+
+namespace kernel_objects_test {
+// Events that exist (have at least one open handle), created through CreateEventA. Both
+// builds count them, so a test can show that nothing leaks an event (on Windows a named
+// event opened a second time counts twice).
+int LiveEvents();
+}  // namespace kernel_objects_test
 
 namespace debug_output_test {
 // While capturing, the texts passed to OutputDebugStringA are recorded (in order) instead

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/clock.h"
@@ -214,6 +215,33 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   return t.changed.wait_until(guard, deadline, acquired) ? result : WAIT_TIMEOUT;
 }
+
+HANDLE GetCurrentProcess() { return INVALID_HANDLE_VALUE; }
+
+BOOL DuplicateHandle(HANDLE source_process, HANDLE source, HANDLE target_process, HANDLE* target,
+                     DWORD /*desired_access*/, BOOL /*inherit*/, DWORD options) {
+  if (source_process != GetCurrentProcess() || target_process != GetCurrentProcess() || target == nullptr ||
+      options != DUPLICATE_SAME_ACCESS) {
+    return detail::Fail(ERROR_INVALID_PARAMETER, FALSE);
+  }
+  std::lock_guard guard(Objects().lock);
+  std::shared_ptr<Object> object = FindLocked(source);
+  if (object == nullptr) return detail::Fail(ERROR_INVALID_HANDLE, FALSE);
+  *target = InsertLocked(std::move(object));
+  return TRUE;
+}
+
+namespace kernel_objects_test {
+int LiveEvents() {
+  Table& t = Objects();
+  std::lock_guard guard(t.lock);
+  std::unordered_set<const Object*> events;
+  for (const auto& [handle, object] : t.objects) {
+    if (object->kind == Kind::kEvent) events.insert(object.get());
+  }
+  return static_cast<int>(events.size());
+}
+}  // namespace kernel_objects_test
 
 BOOL CloseHandle(HANDLE handle) {
   Table& t = Objects();

@@ -6,8 +6,24 @@
 
 #include "platform/windows/windows_api.h"
 
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+
 namespace plat {
 namespace {
+
+// The events made through CreateEventA, by every handle open on them, so that tests can
+// count the live ones; a duplicate shares its source's entry.
+struct EventHandles {
+  std::mutex lock;
+  std::map<HANDLE, std::shared_ptr<int>> handles;
+};
+EventHandles& Events() {
+  static EventHandles* const events = new EventHandles;
+  return *events;
+}
 
 // Null and the pseudo handle of the current process are no kernel objects of ours; a wait
 // on the pseudo handle would never end.
@@ -22,8 +38,15 @@ HANDLE CreateMutexA(void* security_attributes, BOOL initial_owner, const char* n
 BOOL ReleaseMutex(HANDLE mutex) { return ::ReleaseMutex(mutex); }
 
 HANDLE CreateEventA(void* security_attributes, BOOL manual_reset, BOOL initial_state, const char* name) {
-  return ::CreateEventA(static_cast<LPSECURITY_ATTRIBUTES>(security_attributes), manual_reset, initial_state,
-                        name);
+  const HANDLE event =
+      ::CreateEventA(static_cast<LPSECURITY_ATTRIBUTES>(security_attributes), manual_reset, initial_state, name);
+  if (event != nullptr) {
+    const ::DWORD error = ::GetLastError();  // ERROR_ALREADY_EXISTS tells an opened named event
+    std::lock_guard guard(Events().lock);
+    Events().handles[event] = std::make_shared<int>(0);
+    ::SetLastError(error);
+  }
+  return event;
 }
 
 BOOL SetEvent(HANDLE event) { return ::SetEvent(event); }
@@ -41,12 +64,37 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
   return clock::detail::WaitVirtually(milliseconds, [handle] { return DWORD{::WaitForSingleObject(handle, 0)}; });
 }
 
+HANDLE GetCurrentProcess() { return ::GetCurrentProcess(); }
+
+BOOL DuplicateHandle(HANDLE source_process, HANDLE source, HANDLE target_process, HANDLE* target,
+                     DWORD desired_access, BOOL inherit, DWORD options) {
+  if (!::DuplicateHandle(source_process, source, target_process, target, desired_access, inherit, options)) {
+    return FALSE;
+  }
+  std::lock_guard guard(Events().lock);
+  const auto found = Events().handles.find(source);
+  if (found != Events().handles.end()) Events().handles[*target] = found->second;
+  return TRUE;
+}
+
+namespace kernel_objects_test {
+int LiveEvents() {
+  std::lock_guard guard(Events().lock);
+  std::set<const int*> events;
+  for (const auto& [handle, event] : Events().handles) events.insert(event.get());
+  return static_cast<int>(events.size());
+}
+}  // namespace kernel_objects_test
+
 BOOL CloseHandle(HANDLE handle) {
   if (IsBad(handle)) {
     ::SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  return ::CloseHandle(handle);
+  if (!::CloseHandle(handle)) return FALSE;
+  std::lock_guard guard(Events().lock);
+  Events().handles.erase(handle);
+  return TRUE;
 }
 
 }  // namespace plat

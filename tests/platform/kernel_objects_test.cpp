@@ -309,3 +309,24 @@ TEST(DebugOutput, CaptureRecordsTextsInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Event, ADuplicateKeepsTheEventAliveAndSignalsTheSameObject) {
+  const int before = plat::kernel_objects_test::LiveEvents();
+  HANDLE event = plat::CreateEventA(nullptr, plat::FALSE, plat::FALSE, nullptr);
+  ASSERT_NE(event, nullptr);
+  HANDLE copy = nullptr;
+  ASSERT_TRUE(plat::DuplicateHandle(plat::GetCurrentProcess(), event, plat::GetCurrentProcess(), &copy, 0,
+                                    plat::FALSE, plat::DUPLICATE_SAME_ACCESS));
+  EXPECT_NE(copy, event);
+  EXPECT_EQ(plat::kernel_objects_test::LiveEvents(), before + 1);
+  ASSERT_TRUE(plat::CloseHandle(event));
+  EXPECT_EQ(plat::kernel_objects_test::LiveEvents(), before + 1);
+  ASSERT_TRUE(plat::SetEvent(copy));
+  EXPECT_EQ(plat::WaitForSingleObject(copy, 0), plat::WAIT_OBJECT_0);
+  ASSERT_TRUE(plat::CloseHandle(copy));
+  EXPECT_EQ(plat::kernel_objects_test::LiveEvents(), before);
+}
+
+}  // namespace

@@ -33,7 +33,11 @@ std::string TwoDigits(std::uint32_t serial) {
 }  // namespace
 
 Board::Board(std::uint32_t type, std::uint32_t serial, const BoardSpec& spec)
-    : type_(type), serial_(serial), hardware_(kHardwareRegisterCount, 0), virtual_(kVirtualRegisterCount, 0) {
+    : type_(type),
+      serial_(serial),
+      hardware_(kHardwareRegisterCount, 0),
+      virtual_(kVirtualRegisterCount, 0),
+      memory_(spec.board_id, serial) {
   const std::string digits = spec.pci_device.empty() ? TwoDigits(serial) : spec.pci_device;
   // PCI location of the board: the same text in the instance id and the device path.
   const std::string subsystem = Hex(type & 0xFFFF, 4, true) + "1A55";
@@ -61,6 +65,8 @@ Board::Board(std::uint32_t type, std::uint32_t serial, const BoardSpec& spec)
   Cell(reg::kBoardValueHigh) = 0;
   Cell(reg::kDriverWord) = spec.driver_word;
 }
+
+Raster Board::CurrentRaster() const { return InterruptRasterOf(hardware_[reg::kGlobalControl]); }
 
 bool Board::RegisterExists(std::uint32_t number) {
   return number < kHardwareRegisterCount ||

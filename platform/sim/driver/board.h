@@ -12,6 +12,9 @@
 #include "platform/sim/driver/bitfile.h"
 #include "platform/sim/driver/input.h"
 #include "platform/sim/driver/timing.h"
+#include "platform/sim/driver/frame_memory.h"
+#include "platform/sim/driver/interrupts.h"
+#include "platform/sim/driver/raster.h"
 
 namespace plat::sim {
 
@@ -126,9 +129,23 @@ class Board {
   BitFiles& bit_files() { return bit_files_; }
   LineCounter& line_counter() { return line_counter_; }
 
-  // Room for the later parts of the driver, per board: interrupt enables and subscribed
-  // events (Ids 3, 4, 11), mapped windows and DMA (Ids 2, 5), the frame ring per channel
-  // with frame memory and the input's test pattern (Ids 6 to 9, 12, 14 to 18).
+  // The interrupt raster register 0 gives now (raster.h).
+  Raster CurrentRaster() const;
+  // Interrupts (Ids 3, 4, 11), brought up to `now` by CatchUp.
+  Interrupts& interrupts() { return interrupts_; }
+  const Interrupts& interrupts() const { return interrupts_; }
+  void CatchUp(std::int64_t now) { interrupts_.CatchUp(now, CurrentRaster()); }
+  // Frame memory, memory windows and DMA (Ids 2, 5).
+  FrameMemory& memory() { return memory_; }
+  const FrameMemory& memory() const { return memory_; }
+  // Forgets what a closed device handle subscribed, mapped and locked.
+  void DropHandle(void* device) {
+    interrupts_.DropHandle(device);
+    memory_.DropHandle(device);
+  }
+
+  // Room for the later parts of the driver, per board: the frame ring per channel and the
+  // input's test pattern (Ids 6 to 9, 12, 14 to 18).
 
  private:
   std::uint32_t& Cell(std::uint32_t number);
@@ -153,6 +170,8 @@ class Board {
   std::map<std::uint32_t, CountedFault> read_faults_;
   std::map<std::uint32_t, CountedFault> write_faults_;
   CountedFault open_fault_;
+  Interrupts interrupts_;
+  FrameMemory memory_;
 };
 
 }  // namespace plat::sim

@@ -165,5 +165,50 @@ inline constexpr std::size_t kRegisterShiftOffset = 36;
 // --- Bit-file information (Id 17) ----------------------------------------------------------------
 
 inline constexpr std::size_t kBitFileInfoOffset = 24;  // the 1028-byte description (bitfile.h)
+// --- Memory request (Id 2) -------------------------------------------------------------------
+
+inline constexpr std::size_t kMemoryAddressOffset = 24;  // 8 bytes
+inline constexpr std::size_t kMemorySizeOffset = 32;
+inline constexpr std::size_t kMemoryKindOffset = 40;     // 1 byte
+
+// --- Interrupt request (Id 3) --------------------------------------------------------------
+
+inline constexpr std::size_t kInterruptTypeOffset = 28;
+
+// --- Event request (Ids 4 and 11) ----------------------------------------------------------
+
+inline constexpr std::size_t kEventHandleOffset = 24;  // 8 bytes: the handle (11) or its variable's address (4)
+inline constexpr std::size_t kEventTypeOffset = 32;
+inline constexpr std::size_t kEventCountOffset = 36;
+inline constexpr std::uint32_t kEventCountQuery = 12;   // in the type field: the count form
+inline constexpr std::uint32_t kDriverWordNewEvents = 0x2000;
+
+// --- DMA request (Id 5) ----------------------------------------------------------------------
+
+inline constexpr std::size_t kDmaEngineOffset = 24;
+inline constexpr std::size_t kDmaHostOffset = 32;  // 8 bytes
+inline constexpr std::size_t kDmaFrameOffset = 40;
+inline constexpr std::size_t kDmaBytesOffset = 44;
+inline constexpr std::size_t kDmaFrameOffsetOffset = 48;
+inline constexpr std::size_t kDmaZeroOffset = 64;  // a field that is always 0
+inline constexpr std::size_t kDmaSyncOffset = 72;  // 1 byte
+
+// --- Bytes that no field names ---------------------------------------------------------------
+
+// Byte ranges [from, to) of a record that no field names; they must be 0. The event
+// request's depend on its form and are checked where it is decoded.
+struct ByteRange {
+  std::size_t from;
+  std::size_t to;
+};
+struct UnnamedBytes {
+  std::uint32_t id;
+  ByteRange ranges[4];
+};
+inline constexpr UnnamedBytes kUnnamedBytes[] = {
+    {kIdMemory, {{36, 40}, {41, 48}, {0, 0}, {0, 0}}},
+    {kIdInterrupt, {{24, 28}, {0, 0}, {0, 0}, {0, 0}}},
+    {kIdDma, {{28, 32}, {52, 64}, {68, 72}, {73, 80}}},
+};
 
 }  // namespace plat::sim::layout

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "platform/detail/environment.h"
+#include "platform/clock.h"
 #include "platform/sim/driver/layout.h"
 #include "platform/sync.h"
 
@@ -77,7 +78,30 @@ Machine& Machine::Get() {
   return *machine;
 }
 
-Machine::Machine() { Reset(); }
+Machine::Machine() {
+  Reset();
+  // The machine is never destroyed, so it listens for the whole life of the process.
+  clock::AddTimeListener(&Machine::OnTime, this);
+}
+
+void Machine::OnTime(void* machine, std::int64_t now) {
+  auto* self = static_cast<Machine*>(machine);
+  std::lock_guard lock(self->mutex_);
+  self->CatchUpLocked(now);
+}
+
+void Machine::CatchUpLocked(std::int64_t now) {
+  std::int64_t next = -1;
+  for (const auto& board : boards_) {
+    board->CatchUp(now);
+    const std::int64_t due = board->interrupts().NextSignalledTime();
+    if (due >= 0 && (next < 0 || due < next)) next = due;
+  }
+  if (next == scheduled_wake_) return;
+  if (scheduled_wake_ > now) clock::CancelWake(scheduled_wake_);
+  if (next >= 0) clock::ScheduleWake(next);
+  scheduled_wake_ = next;
+}
 
 void Machine::Reset() {
   MachineConfig config;
@@ -107,7 +131,10 @@ bool Machine::Configure(std::string_view text, std::string* error) {
 }
 
 void Machine::BuildLocked(const MachineConfig& config) {
-  for (OpenDevice& device : devices_) device.open = false;
+  for (std::size_t i = 0; i < devices_.size(); ++i) {
+    if (devices_[i].open) devices_[i].board->DropHandle(HandleOfIndex(i));
+    devices_[i].open = false;
+  }
   boards_.clear();
   request_faults_.clear();
   live_processes_.clear();
@@ -217,6 +244,46 @@ void Machine::ClearFaults() {
   std::lock_guard lock(mutex_);
   request_faults_.clear();
   for (const auto& board : boards_) board->ClearFaults();
+}
+
+bool Machine::RaiseInterrupt(BoardKey key, std::uint32_t type) {
+  std::lock_guard lock(mutex_);
+  const std::shared_ptr<Board> board = FindLocked(key);
+  if (!board) return false;
+  const std::int64_t now = clock::NowTicks();
+  board->CatchUp(now);
+  board->interrupts().Raise(type);
+  return true;
+}
+
+bool Machine::InterruptEnabled(BoardKey key, std::uint32_t type) const {
+  std::lock_guard lock(mutex_);
+  const std::shared_ptr<Board> board = FindLocked(key);
+  return board && board->interrupts().IsEnabled(type);
+}
+
+std::size_t Machine::SubscriptionCount(BoardKey key) const {
+  std::lock_guard lock(mutex_);
+  const std::shared_ptr<Board> board = FindLocked(key);
+  return board ? board->interrupts().SubscriptionCount(nullptr) : 0;
+}
+
+std::uint32_t Machine::ResidentFrames(BoardKey key) const {
+  std::lock_guard lock(mutex_);
+  const std::shared_ptr<Board> board = FindLocked(key);
+  return board ? board->memory().ResidentFrames() : 0;
+}
+
+std::size_t Machine::MappedWindows(BoardKey key) const {
+  std::lock_guard lock(mutex_);
+  const std::shared_ptr<Board> board = FindLocked(key);
+  return board ? board->memory().MappedWindows(nullptr) : 0;
+}
+
+std::vector<std::uint64_t> Machine::LockedBuffers(HANDLE handle) const {
+  std::lock_guard lock(mutex_);
+  const OpenDevice* device = DeviceLocked(handle);
+  return device ? device->board->memory().LockedBuffers(handle) : std::vector<std::uint64_t>{};
 }
 
 void Machine::SetProcessAlive(std::uint32_t process_id, bool alive) {
@@ -345,6 +412,7 @@ DriverAnswer Machine::IoControl(HANDLE handle, std::uint32_t control_code, const
   if (device == nullptr || !device->open) return {false, kErrorInvalidHandle};
 
   LoggedRequest entry;
+  entry.handle = handle;
   entry.control_code = control_code;
   entry.in_size = in_size;
   entry.out_size = out_size;
@@ -358,10 +426,11 @@ DriverAnswer Machine::IoControl(HANDLE handle, std::uint32_t control_code, const
       entry.bytes.assign(request.begin(), request.end());
       outcome = {false, kErrorDeviceNotConnected, 0};
     } else {
-      outcome = CarryOutRequest(*device->board, control_code, request, answer, request_faults_, entry);
+      const std::int64_t now = clock::NowTicks();
+      outcome = CarryOutRequest(*device->board, control_code, request, answer, request_faults_, entry, now);
+      CatchUpLocked(now);  // the request may have changed which interrupts signal events
     }
   }
-  entry.handle = handle;
   entry.sequence = ++sequence_;
   entry.result = outcome.ok;
   entry.error = outcome.error;
@@ -375,6 +444,8 @@ DriverAnswer Machine::Close(HANDLE handle) {
   OpenDevice* device = DeviceLocked(handle);
   if (device == nullptr || !device->open) return {false, kErrorInvalidHandle};
   device->open = false;
+  device->board->DropHandle(handle);
+  CatchUpLocked(clock::NowTicks());
   return {true, 0};
 }
 

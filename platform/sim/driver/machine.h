@@ -23,8 +23,14 @@
 //   (ERROR_SET_NOT_FOUND); unknown Id (ERROR_NOT_FOUND); flags other than the Id's get or
 //   set (ERROR_INVALID_PARAMETER); record or answer buffer smaller than the Id's
 //   (ERROR_INSUFFICIENT_BUFFER) or larger (ERROR_INVALID_PARAMETER); an injected refusal;
-//   then the request itself. Known Ids that are not modelled yet answer ERROR_NOT_SUPPORTED.
-//   A refused request writes nothing to the answer buffer and returns 0 bytes.
+//   a byte that no field of the record names is not 0 (ERROR_INVALID_PARAMETER); an injected
+//   refusal; then the request itself. Known Ids that are not modelled yet answer
+//   ERROR_NOT_SUPPORTED. A refused request writes nothing to the answer buffer and returns
+//   0 bytes.
+// - Interrupts and events (Ids 3, 4, 11): see interrupts.h and raster.h. The machine listens
+//   to the virtual clock for its whole life and keeps one wake scheduled at a time: the next
+//   vertical interrupt of any board that would signal an event.
+// - Memory windows, frame memory and DMA (Ids 2, 5): see frame_memory.h.
 // - Registers: hardware 0 to 4095 and virtual 10000 to 10999 exist, any other number, a
 //   shift above 31 and a read whose value field is not 0 are refused
 //   (ERROR_INVALID_PARAMETER). Registers 18, 21, 22, 50, 54, 55, 232, 10002 and 10273 are
@@ -138,6 +144,18 @@ class Machine {
   void RefuseRequests(std::uint32_t id, int count = 1, std::uint32_t error = kErrorGenFailure);
   void ClearFaults();
 
+  // Interrupts: raises `type` on the board at once (counted and signalled when enabled);
+  // false when the board does not exist.
+  bool RaiseInterrupt(BoardKey key, std::uint32_t type);
+  bool InterruptEnabled(BoardKey key, std::uint32_t type) const;
+  // Subscriptions held on the board, of every handle.
+  std::size_t SubscriptionCount(BoardKey key) const;
+  // Frame memory: frames that hold memory; windows mapped on the board (every handle); the
+  // host buffers a handle keeps locked.
+  std::uint32_t ResidentFrames(BoardKey key) const;
+  std::size_t MappedWindows(BoardKey key) const;
+  std::vector<std::uint64_t> LockedBuffers(HANDLE handle) const;
+
   // Processes of the simulated world, for the system's test whether a board's owner lives
   // (the simulator's stand-in for opening a process by id asks here): the calling process
   // and those marked alive live; every other id belongs to no running process.
@@ -174,6 +192,9 @@ class Machine {
 
   Machine();
   void BuildLocked(const MachineConfig& config);
+  static void OnTime(void* machine, std::int64_t now);
+  // Brings every present board up to `now` and schedules the next wake that some board needs.
+  void CatchUpLocked(std::int64_t now);
   std::shared_ptr<Board> FindLocked(BoardKey key) const;
   // Runs `action` on the board under the lock; false when there is no such board.
   template <typename Action>
@@ -190,6 +211,7 @@ class Machine {
   RequestFaults request_faults_;
   bool logging_ = true;
   std::uint64_t sequence_ = 0;
+  std::int64_t scheduled_wake_ = -1;  // the one wake the machine has asked for, -1 none
 };
 
 }  // namespace plat::sim

@@ -61,10 +61,105 @@ RequestOutcome BitFileRequest(Board& board, std::vector<std::uint8_t>& record) {
   return {true, 0, 0};
 }
 
+bool UnnamedBytesAreZero(const std::vector<std::uint8_t>& record, std::uint32_t id) {
+  for (const layout::UnnamedBytes& row : layout::kUnnamedBytes) {
+    if (row.id != id) continue;
+    for (const layout::ByteRange& range : row.ranges) {
+      for (std::size_t i = range.from; i < range.to; ++i) {
+        if (record[i] != 0) return false;
+      }
+    }
+  }
+  return true;
+}
+
+// Memory request (Id 2): a map answers address and size in the record.
+RequestOutcome MemoryRequest(Board& board, std::vector<std::uint8_t>& record, const LoggedRequest& entry) {
+  const std::uint8_t kind = record[layout::kMemoryKindOffset];
+  std::uint32_t error = 0;
+  if (entry.flags == layout::kFlagGet) {
+    std::uint64_t address = 0;
+    std::uint32_t size = 0;
+    error = board.memory().Map(entry.handle, kind, &address, &size);
+    if (error == 0) {
+      layout::Put64(record, layout::kMemoryAddressOffset, address);
+      Put32(record, layout::kMemorySizeOffset, size);
+    }
+  } else {
+    error = board.memory().Unmap(entry.handle, kind, layout::Get64(record, layout::kMemoryAddressOffset));
+  }
+  return error == 0 ? RequestOutcome{true, 0, 0} : Refuse(error);
+}
+
+// Interrupt request (Id 3): get enables the type, set disables it.
+RequestOutcome InterruptRequest(Board& board, const std::vector<std::uint8_t>& record, const LoggedRequest& entry) {
+  const std::uint32_t type = Get32(record, layout::kInterruptTypeOffset);
+  if (type >= kInterruptTypeCount) return Refuse(kErrorInvalidParameter);
+  board.interrupts().Enable(type, entry.flags == layout::kFlagGet);
+  return {true, 0, 0};
+}
+
+// Event request (Ids 4 and 11): the subscription form, or the count form (type field 12).
+// A driver whose word has bit 13 takes subscriptions and counts as Id 11 only; an older one
+// takes them as Id 4, except that a type-256 board always subscribes as Id 11.
+RequestOutcome EventRequest(Board& board, std::vector<std::uint8_t>& record, const LoggedRequest& entry) {
+  std::uint32_t word = 0;
+  board.Peek(reg::kDriverWord, &word);
+  const bool newer = (word & layout::kDriverWordNewEvents) != 0;
+  const std::uint64_t handle_field = layout::Get64(record, layout::kEventHandleOffset);
+  const std::uint32_t type_field = Get32(record, layout::kEventTypeOffset);
+  const std::uint32_t last_field = Get32(record, layout::kEventCountOffset);
+
+  if (type_field == layout::kEventCountQuery) {
+    const std::uint32_t expected_id = newer ? layout::kIdEventNew : layout::kIdEvent;
+    if (entry.id != expected_id) return Refuse(kErrorInvalidFunction);
+    if (entry.flags != layout::kFlagGet || handle_field != 0 || last_field >= kInterruptTypeCount) {
+      return Refuse(kErrorInvalidParameter);
+    }
+    Put32(record, layout::kEventCountOffset, board.interrupts().Count(last_field));
+    return {true, 0, 0};
+  }
+
+  const bool direct = board.type() == layout::kBoardTypeQvb7;
+  const std::uint32_t expected_id = newer || direct ? layout::kIdEventNew : layout::kIdEvent;
+  if (entry.id != expected_id) return Refuse(kErrorInvalidFunction);
+  if (last_field != 0 || type_field >= kInterruptTypeCount || handle_field == 0) {
+    return Refuse(kErrorInvalidParameter);
+  }
+  HANDLE event = nullptr;
+  if (entry.id == layout::kIdEvent) {
+    // The address of the caller's variable that holds the handle while the request runs.
+    std::memcpy(&event, reinterpret_cast<const void*>(static_cast<std::uintptr_t>(handle_field)), sizeof event);
+  } else {
+    event = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(handle_field));
+  }
+  std::uint32_t error = 0;
+  const bool ok = entry.flags == layout::kFlagGet
+                      ? board.interrupts().Subscribe(entry.handle, type_field, event, &error)
+                      : board.interrupts().Unsubscribe(entry.handle, type_field, event, &error);
+  return ok ? RequestOutcome{true, 0, 0} : Refuse(error);
+}
+
+// DMA request (Id 5): get moves card to host, set host to card.
+RequestOutcome DmaRequest(Board& board, const std::vector<std::uint8_t>& record, const LoggedRequest& entry) {
+  if (Get32(record, layout::kDmaZeroOffset) != 0) return Refuse(kErrorInvalidParameter);
+  DmaOrder order;
+  order.to_host = entry.flags == layout::kFlagGet;
+  order.engine = Get32(record, layout::kDmaEngineOffset);
+  order.host_address = layout::Get64(record, layout::kDmaHostOffset);
+  order.frame = Get32(record, layout::kDmaFrameOffset);
+  order.byte_count = Get32(record, layout::kDmaBytesOffset);
+  order.offset = Get32(record, layout::kDmaFrameOffsetOffset);
+  order.sync = record[layout::kDmaSyncOffset];
+  const std::uint32_t error = board.memory().Dma(entry.handle, order);
+  return error == 0 ? RequestOutcome{true, 0, 0} : Refuse(error);
+}
+
 }  // namespace
 
 RequestOutcome CarryOutRequest(Board& board, std::uint32_t control_code, std::span<const std::uint8_t> in,
-                               std::span<std::uint8_t> out, RequestFaults& faults, LoggedRequest& entry) {
+                               std::span<std::uint8_t> out, RequestFaults& faults, LoggedRequest& entry,
+                               std::int64_t now) {
   entry.control_code = control_code;
   entry.in_size = static_cast<std::uint32_t>(in.size());
   entry.out_size = static_cast<std::uint32_t>(out.size());
@@ -103,21 +198,38 @@ RequestOutcome CarryOutRequest(Board& board, std::uint32_t control_code, std::sp
   if (out.size() < answer_size) return Refuse(kErrorInsufficientBuffer);
   if (out.size() > answer_size) return Refuse(kErrorInvalidParameter);
 
+  if (!UnnamedBytesAreZero(record, entry.id)) return Refuse(kErrorInvalidParameter);
+
   if (auto it = faults.find(entry.id); it != faults.end()) {
     std::uint32_t error = 0;
     if (it->second.Take(&error)) return Refuse(error);
   }
 
+  // Interrupts due by now are raised before the request acts (an enable counts from here).
+  board.CatchUp(now);
   RequestOutcome outcome;
   switch (entry.id) {
     case layout::kIdRegister:
       outcome = RegisterRequest(board, record, entry);
+      board.CatchUp(now);  // a written raster runs from now
       break;
     case layout::kIdBitFile:
       outcome = BitFileRequest(board, record);
       break;
-    // Later parts of the driver: maps (2), interrupts (3), events (4, 11), DMA (5) and the
-    // frame ring (6 to 9, 12, 14 to 16, 18) answer here.
+    case layout::kIdMemory:
+      outcome = MemoryRequest(board, record, entry);
+      break;
+    case layout::kIdInterrupt:
+      outcome = InterruptRequest(board, record, entry);
+      break;
+    case layout::kIdEvent:
+    case layout::kIdEventNew:
+      outcome = EventRequest(board, record, entry);
+      break;
+    case layout::kIdDma:
+      outcome = DmaRequest(board, record, entry);
+      break;
+    // Later parts of the driver: the frame ring (6 to 9, 12, 14 to 16, 18) answers here.
     default:
       outcome = Refuse(kErrorNotSupported);
       break;

@@ -46,10 +46,12 @@ struct RequestOutcome {
 };
 
 // Checks the request `in` against what the board's driver takes (control code, property
-// set, Id, flags, record and answer sizes), applies an injected refusal, carries it out and
-// writes the answer to `out` (only on success). `in` and `out` may overlap: the request is
-// copied before anything is written. Fills `entry` for the log.
+// set, Id, flags, record and answer sizes, bytes no field names), applies an injected
+// refusal, carries it out at virtual time `now` and writes the answer to `out` (only on
+// success). `in` and `out` may overlap: the request is copied before anything is written.
+// Fills `entry` for the log; `entry.handle` names the device handle the request came through.
 RequestOutcome CarryOutRequest(Board& board, std::uint32_t control_code, std::span<const std::uint8_t> in,
-                               std::span<std::uint8_t> out, RequestFaults& faults, LoggedRequest& entry);
+                               std::span<std::uint8_t> out, RequestFaults& faults, LoggedRequest& entry,
+                               std::int64_t now);
 
 }  // namespace plat::sim
