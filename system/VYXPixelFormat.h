@@ -35,15 +35,11 @@ struct VYXPixelFormatQvb7Pair {
   QVB7FrameBufferFormat format;
 };
 
-namespace vyx_pixel_format_detail {
-constexpr VYXPixelFormatQvb7Pair Pair(std::uint32_t id, std::int32_t format) {
-  return {id, static_cast<QVB7FrameBufferFormat>(format)};
-}
-}  // namespace vyx_pixel_format_detail
-
 // Searched in this order, first match wins.
 inline constexpr std::array<VYXPixelFormatQvb7Pair, 21> VYXPixelFormatQvb7Map = [] {
-  using vyx_pixel_format_detail::Pair;
+  constexpr auto Pair = [](std::uint32_t id, std::int32_t format) {
+    return VYXPixelFormatQvb7Pair{id, static_cast<QVB7FrameBufferFormat>(format)};
+  };
   return std::array<VYXPixelFormatQvb7Pair, 21>{{
       Pair(1, 0),   Pair(2, 1),   Pair(3, 2),   Pair(4, 3),   Pair(5, 4),   Pair(6, 5),
       Pair(7, 6),   Pair(8, 7),   Pair(9, 8),   Pair(10, 9),  Pair(11, 10), Pair(12, 11),

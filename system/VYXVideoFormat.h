@@ -32,21 +32,16 @@ struct VYXVideoFormatRow {
   bool psf;     // progressive segmented frame
 };
 
-namespace vyx_video_format_detail {
-constexpr VYXVideoFormatRow Row(std::int32_t index, std::int32_t rate_code, std::int32_t width,
-                                std::int32_t height, std::int32_t numerator,
-                                std::int32_t denominator, std::int32_t scan, const char* name,
-                                bool unused, bool sd, bool psf) {
-  return {index, static_cast<VYXFrameRate>(rate_code), width, height, numerator, denominator,
-          static_cast<VYXVideoScan>(scan), name, unused, sd, psf};
-}
-}  // namespace vyx_video_format_detail
-
 inline constexpr std::int32_t kVYXVideoFormatCount = 78;
 
 // Row 0 is the empty format.
 inline constexpr std::array<VYXVideoFormatRow, kVYXVideoFormatCount> VYXVideoFormatTable = [] {
-  using vyx_video_format_detail::Row;
+  constexpr auto Row = [](std::int32_t index, std::int32_t rate_code, std::int32_t width, std::int32_t height,
+                          std::int32_t numerator, std::int32_t denominator, std::int32_t scan, const char* name,
+                          bool unused, bool sd, bool psf) {
+    return VYXVideoFormatRow{index, static_cast<VYXFrameRate>(rate_code), width, height, numerator, denominator,
+                             static_cast<VYXVideoScan>(scan), name, unused, sd, psf};
+  };
   return std::array<VYXVideoFormatRow, kVYXVideoFormatCount>{{
     // index rate width height  rate       scan name            unused SD    psf
     Row( 0,  0,    1,    1, 30000, 1001, 0, "????@????",     false, false, false),
@@ -159,16 +154,12 @@ struct VYXVideoFormatQvb7Pair {
   QVB7VideoFormat format;
 };
 
-namespace vyx_video_format_detail {
-constexpr VYXVideoFormatQvb7Pair Pair(std::int32_t index, std::int32_t format) {
-  return {index, static_cast<QVB7VideoFormat>(format)};
-}
-}  // namespace vyx_video_format_detail
-
 // Searched in this order, first match wins: several indices map to 0 (no card format), card
 // formats 32, 18, 19 and 20 appear more than once, and indices 68 and 69 have no pair.
 inline constexpr std::array<VYXVideoFormatQvb7Pair, 82> VYXVideoFormatQvb7Map = [] {
-  using vyx_video_format_detail::Pair;
+  constexpr auto Pair = [](std::int32_t index, std::int32_t format) {
+    return VYXVideoFormatQvb7Pair{index, static_cast<QVB7VideoFormat>(format)};
+  };
   return std::array<VYXVideoFormatQvb7Pair, 82>{{
     Pair(0, 0), Pair(2, 32), Pair(1, 34), Pair(3, 32), Pair(4, 35), Pair(5, 36),
     Pair(6, 37), Pair(7, 33), Pair(8, 21), Pair(9, 0), Pair(10, 22), Pair(11, 0),

@@ -4,12 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace vyx::resources {
-
 extern const unsigned char* const kCompiledResources;
 extern const std::size_t kCompiledResourcesSize;
 
 // The type of the ELF note, named "VYX", whose descriptor is an image's .res file ("RES1").
 inline constexpr std::uint32_t kResourceNoteType = 0x31534552;
-
-}  // namespace vyx::resources

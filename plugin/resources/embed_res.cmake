@@ -14,7 +14,6 @@ file(WRITE "${OUTPUT}.tmp"
   "// Generated from the module's compiled resources; do not edit.\n"
   "#include <cstdint>\n\n"
   "#include \"plugin/resources/CompiledResources.h\"\n\n"
-  "namespace vyx::resources {\n"
   "namespace {\n\n"
   "struct ResourceNote {\n"
   "  std::uint32_t name_size;\n"
@@ -31,7 +30,6 @@ file(WRITE "${OUTPUT}.tmp"
   "    {${bytes}}};\n\n"
   "}  // namespace\n\n"
   "const unsigned char* const kCompiledResources = kNote.descriptor;\n"
-  "const std::size_t kCompiledResourcesSize = ${size};\n\n"
-  "}  // namespace vyx::resources\n")
+  "const std::size_t kCompiledResourcesSize = ${size};\n")
 file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
 file(REMOVE "${OUTPUT}.tmp")

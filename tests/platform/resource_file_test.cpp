@@ -11,14 +11,13 @@
 #include "platform/resources.h"
 #include "tests/plugin/resources/ResBytes.h"
 
-namespace vyx::test {
 namespace {
 
 using plat::res::ResourceEntry;
 
 std::vector<std::uint8_t> CompiledCopy() {
-  return {vyx::resources::kCompiledResources,
-          vyx::resources::kCompiledResources + vyx::resources::kCompiledResourcesSize};
+  return {kCompiledResources,
+          kCompiledResources + kCompiledResourcesSize};
 }
 
 void ExpectEntriesInside(const std::vector<ResourceEntry>& entries, const std::vector<std::uint8_t>& file) {
@@ -229,4 +228,3 @@ TEST(ResourceReader, UnknownModulesAndHandlesAnswerAbsent) {
 }
 
 }  // namespace
-}  // namespace vyx::test

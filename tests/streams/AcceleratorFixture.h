@@ -13,18 +13,14 @@
 
 #include "platform/module.h"
 
-namespace accel_fixture {
-
-namespace fs = std::filesystem;
-
-inline fs::path ExeFolder() {
+inline std::filesystem::path ExeFolder() {
   std::vector<char> buffer(32768);
   const plat::DWORD n = plat::GetModuleFileNameA(nullptr, buffer.data(), static_cast<plat::DWORD>(buffer.size()));
-  return fs::path(std::string(buffer.data(), n)).parent_path();
+  return std::filesystem::path(std::string(buffer.data(), n)).parent_path();
 }
 
 // "full" or "partial" (without CbYCr422ToBGR_8u_C2C4R).
-inline fs::path Fake(const char* variant) {
+inline std::filesystem::path Fake(const char* variant) {
   return ExeFolder() / "accelerator_fixture" / variant / "streamsipp_64.dll";
 }
 
@@ -36,34 +32,34 @@ class Planter {
   Planter& operator=(const Planter&) = delete;
 
   // Copies a fake to `relative` below `folder` (default: the test binary's folder).
-  void Plant(const char* variant, const fs::path& relative, const fs::path& folder = ExeFolder()) {
-    const fs::path target = folder / relative;
-    fs::create_directories(target.parent_path());
-    fs::copy_file(Fake(variant), target, fs::copy_options::overwrite_existing);
+  void Plant(const char* variant, const std::filesystem::path& relative, const std::filesystem::path& folder = ExeFolder()) {
+    const std::filesystem::path target = folder / relative;
+    std::filesystem::create_directories(target.parent_path());
+    std::filesystem::copy_file(Fake(variant), target, std::filesystem::copy_options::overwrite_existing);
     planted_.push_back(target);
   }
   // A file of that name that is no library.
-  void PlantJunk(const fs::path& relative) {
-    const fs::path target = ExeFolder() / relative;
-    fs::create_directories(target.parent_path());
+  void PlantJunk(const std::filesystem::path& relative) {
+    const std::filesystem::path target = ExeFolder() / relative;
+    std::filesystem::create_directories(target.parent_path());
     std::ofstream(target) << "not a library";
     planted_.push_back(target);
   }
-  void PlantFolder(const fs::path& relative) {
-    const fs::path target = ExeFolder() / relative;
-    fs::create_directories(target);
+  void PlantFolder(const std::filesystem::path& relative) {
+    const std::filesystem::path target = ExeFolder() / relative;
+    std::filesystem::create_directories(target);
     planted_.push_back(target);
   }
 
  private:
   void Clear() {
     std::error_code ec;
-    for (const fs::path& p : planted_) fs::remove_all(p, ec);
+    for (const std::filesystem::path& p : planted_) std::filesystem::remove_all(p, ec);
     planted_.clear();
-    const fs::path folder = ExeFolder();
-    for (const char* name : {"streamsipp_64.dll", "streamsipp.dll", "libs", "bin"}) fs::remove_all(folder / name, ec);
+    const std::filesystem::path folder = ExeFolder();
+    for (const char* name : {"streamsipp_64.dll", "streamsipp.dll", "libs", "bin"}) std::filesystem::remove_all(folder / name, ec);
   }
-  std::vector<fs::path> planted_;
+  std::vector<std::filesystem::path> planted_;
 };
 
 // The fake's own record of its calls, through its exported helpers.
@@ -79,4 +75,3 @@ struct FakeRecord {
   void (*last)(std::int32_t* width, std::int32_t* height, std::int32_t* source_stride, std::int32_t* destination_stride);
 };
 
-}  // namespace accel_fixture

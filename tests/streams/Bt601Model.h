@@ -4,8 +4,6 @@
 
 #include <cstdint>
 
-namespace bt601_model {
-
 // Bytes B, G, R, 255 of one pixel.
 inline void PixelBGRA(int y, int cb, int cr, std::uint8_t out[4]) {
   const float l = (static_cast<float>(y) - 16.0f) * 1.164f;
@@ -19,4 +17,3 @@ inline void PixelBGRA(int y, int cb, int cr, std::uint8_t out[4]) {
   out[3] = 255;
 }
 
-}  // namespace bt601_model

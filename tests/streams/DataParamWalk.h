@@ -10,8 +10,6 @@
 
 #include "streams/StreamsData.h"
 
-namespace data_param_walk {
-
 struct Default {
   std::int32_t id;
   std::int64_t value;
@@ -71,4 +69,3 @@ inline void ExpectUnknownIds(StreamsData& data, std::initializer_list<std::int32
   EXPECT_EQ(Snapshot(data, known), before);
 }
 
-}  // namespace data_param_walk

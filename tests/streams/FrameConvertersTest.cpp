@@ -43,13 +43,13 @@ class AcceleratedConvertersTest : public ::testing::Test {
   void Load(const char* variant, std::int32_t result) {
     planter.Plant(variant, "streamsipp_64.dll");
     ASSERT_TRUE(ipp.LoadIpp(true));
-    record = std::make_unique<accel_fixture::FakeRecord>(ipp.Module());
+    record = std::make_unique<FakeRecord>(ipp.Module());
     ASSERT_TRUE(record->Ok());
     record->reset(result);
   }
-  accel_fixture::Planter planter;
+  Planter planter;
   DynlibIpp ipp;
-  std::unique_ptr<accel_fixture::FakeRecord> record;
+  std::unique_ptr<FakeRecord> record;
 };
 
 }  // namespace

@@ -14,8 +14,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-using bt601_model::PixelBGRA;
-
 std::uint32_t V210Word(int a, int b, int c) {
   return static_cast<std::uint32_t>(a) | static_cast<std::uint32_t>(b) << 10 | static_cast<std::uint32_t>(c) << 20;
 }

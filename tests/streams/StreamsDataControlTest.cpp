@@ -10,7 +10,6 @@
 namespace {
 
 namespace P = StreamsControlParam;
-using data_param_walk::Default;
 
 constexpr std::int32_t kOk = StreamsStatus::Ok;
 constexpr std::int32_t kNo = StreamsStatus::NotSupported;
@@ -26,7 +25,7 @@ std::unique_ptr<StreamsDataControl> Make() { return std::make_unique<StreamsData
 TEST(DataControlTest, Defaults) {
   StreamsDataControl control(1, 7);
   EXPECT_STREQ(control.Name(), "StreamsDataControl");
-  data_param_walk::ExpectDefaults(control, kDefaults);
+  ExpectDefaults(control, kDefaults);
   StreamsPath path(u"not empty");
   EXPECT_EQ(control.GetPathParam(P::Path, &path), kOk);
   EXPECT_TRUE(path.IsEmpty());
@@ -41,11 +40,11 @@ TEST(DataControlTest, ConstructorDiscardsARefusedCommand) {
   EXPECT_EQ(StreamsDataControl(1, 44).ParamAsInt(P::Command), 0);
   EXPECT_EQ(StreamsDataControl(4, 5).ParamAsInt(P::Arg4), 5);
   StreamsDataControl unknown(99, 5);
-  data_param_walk::ExpectDefaults(unknown, {{P::Command, 0}, {P::Arg4, 100}});
+  ExpectDefaults(unknown, {{P::Command, 0}, {P::Arg4, 100}});
 }
 
 TEST(DataControlTest, EveryIdStoresReadsBackAndKeepsItsRange) {
-  data_param_walk::ExpectSetCases(Make, {
+  ExpectSetCases(Make, {
       {P::TimeStamp, 99, kOk, 99},
       {P::Command, 43, kOk, 43},
       {P::Command, -5, kOk, -5},
@@ -72,7 +71,7 @@ TEST(DataControlTest, EveryIdStoresReadsBackAndKeepsItsRange) {
 
 TEST(DataControlTest, UnknownAndTypedOnlyIdsAnswer3OnThePlainPair) {
   StreamsDataControl control(1, 7);
-  data_param_walk::ExpectUnknownIds(control, {P::TimeBase, P::Path, 14, -1, INT32_MAX, INT32_MIN}, kDefaults);
+  ExpectUnknownIds(control, {P::TimeBase, P::Path, 14, -1, INT32_MAX, INT32_MIN}, kDefaults);
 }
 
 TEST(DataControlTest, TypedTimeBaseAndPath) {
@@ -122,15 +121,15 @@ TEST(DataControlTest, CopiesTakeTheWholeRecord) {
   src.SetParam(0, 31);
   StreamsDataControl dst(1, 7);
   EXPECT_EQ(dst.SetData(&src), kOk);
-  EXPECT_EQ(data_param_walk::Snapshot(dst, kDefaults), data_param_walk::Snapshot(src, kDefaults));
+  EXPECT_EQ(Snapshot(dst, kDefaults), Snapshot(src, kDefaults));
   EXPECT_EQ(dst.TimeStamp(), 31);
   EXPECT_EQ(dst.Record().path, StreamsPath(u"p"));
   EXPECT_EQ(dst.ParamAsTimeBase(P::TimeBase).GetFrameTimeScale(), 60000);
 
   // Onto itself: unchanged.
-  const auto before = data_param_walk::Snapshot(src, kDefaults);
+  const auto before = Snapshot(src, kDefaults);
   EXPECT_EQ(src.SetData(&src), kOk);
-  EXPECT_EQ(data_param_walk::Snapshot(src, kDefaults), before);
+  EXPECT_EQ(Snapshot(src, kDefaults), before);
   EXPECT_EQ(src.Record().path, StreamsPath(u"p"));
 }
 

@@ -10,8 +10,6 @@
 namespace {
 
 namespace P = StreamsDeviceParam;
-using data_param_walk::Default;
-using data_param_walk::SetCase;
 
 constexpr std::int32_t kOk = StreamsStatus::Ok;
 constexpr std::int32_t kRange = StreamsStatus::OutOfRange;
@@ -30,12 +28,12 @@ std::unique_ptr<StreamsDataDevice> Make() { return std::make_unique<StreamsDataD
 TEST(DataDeviceTest, Defaults) {
   StreamsDataDevice device;
   EXPECT_STREQ(device.Name(), "StreamsDataDevice");
-  data_param_walk::ExpectDefaults(device, kDefaults);
+  ExpectDefaults(device, kDefaults);
   EXPECT_EQ(device.Record().reserved, 0);
 }
 
 TEST(DataDeviceTest, EveryIdStoresReadsBackAndKeepsItsRange) {
-  data_param_walk::ExpectSetCases(Make, {
+  ExpectSetCases(Make, {
       {P::TimeStamp, -77, kOk, -77},
       // 32-bit signed fields: the low 32 bits, read sign-extended.
       {P::BoardIndex, 3, kOk, 3},
@@ -86,7 +84,7 @@ TEST(DataDeviceTest, AnOutOfRangeValueReplacesAStoredOne) {
 
 TEST(DataDeviceTest, UnknownIdsAnswer3AndChangeNothing) {
   StreamsDataDevice device;
-  data_param_walk::ExpectUnknownIds(device, {20, -1, 21, 1000, INT32_MIN, INT32_MAX}, kDefaults);
+  ExpectUnknownIds(device, {20, -1, 21, 1000, INT32_MIN, INT32_MAX}, kDefaults);
 }
 
 TEST(DataDeviceTest, CopyTakesEveryFieldAndTheTimeStamp) {
@@ -98,15 +96,15 @@ TEST(DataDeviceTest, CopyTakesEveryFieldAndTheTimeStamp) {
   src.SetParam(0, 4242);
   StreamsDataDevice dst;
   EXPECT_EQ(dst.SetData(&src), kOk);
-  EXPECT_EQ(data_param_walk::Snapshot(dst, kDefaults), data_param_walk::Snapshot(src, kDefaults));
+  EXPECT_EQ(Snapshot(dst, kDefaults), Snapshot(src, kDefaults));
   EXPECT_EQ(dst.TimeStamp(), 4242);
   EXPECT_EQ(dst.Record().reserved, src.Record().reserved);
 
   StreamsDataDevice other;
   EXPECT_EQ(src.GetData(&other), kOk);
-  EXPECT_EQ(data_param_walk::Snapshot(other, kDefaults), data_param_walk::Snapshot(src, kDefaults));
+  EXPECT_EQ(Snapshot(other, kDefaults), Snapshot(src, kDefaults));
   EXPECT_EQ(src.SetData(&src), kOk);  // onto itself
-  EXPECT_EQ(data_param_walk::Snapshot(src, kDefaults), data_param_walk::Snapshot(other, kDefaults));
+  EXPECT_EQ(Snapshot(src, kDefaults), Snapshot(other, kDefaults));
 }
 
 TEST(DataDeviceTest, InitRestoresTheDefaults) {
@@ -114,7 +112,7 @@ TEST(DataDeviceTest, InitRestoresTheDefaults) {
   device.SetParam(P::BoardIndex, 4);
   device.SetParam(P::BufferFrames, 2);
   device.Init();
-  data_param_walk::ExpectDefaults(device, kDefaults);
+  ExpectDefaults(device, kDefaults);
 }
 
 TEST(DataDeviceTest, FrameRateOfTheVideoFormat) {

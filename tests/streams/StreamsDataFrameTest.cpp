@@ -34,7 +34,7 @@ TEST(DataFrameTest, NewFrameIsEmpty) {
   EXPECT_EQ(frame.GetExtra1(), 0);
   EXPECT_EQ(frame.GetExtra5(), 0);
   // Only the time stamp is a parameter.
-  data_param_walk::ExpectUnknownIds(frame, {1, 2, -1, 16}, {});
+  ExpectUnknownIds(frame, {1, 2, -1, 16}, {});
   EXPECT_EQ(frame.SetParam(0, 5), kOk);
   EXPECT_EQ(frame.ParamAsInt64(0), 5);
 }
@@ -143,14 +143,14 @@ TEST(DataFrameTest, ExchangeCopiesTheTimeStampAndNoItems) {
   EXPECT_EQ(dst.SetData(&buffer), StreamsStatus::NotSupported);
 }
 
-const std::initializer_list<data_param_walk::Default> kBufferDefaults = {
+const std::initializer_list<Default> kBufferDefaults = {
     {StreamsBufferParam::Data, 0}, {StreamsBufferParam::Size, 0}, {StreamsBufferParam::DoneCount, 0}};
 
 TEST(DataBufferTest, EveryIdStoresAndReadsBack) {
   StreamsDataBuffer buffer;
   EXPECT_STREQ(buffer.Name(), "StreamsDataBuffer");
-  data_param_walk::ExpectDefaults(buffer, kBufferDefaults);
-  data_param_walk::ExpectSetCases([] { return std::make_unique<StreamsDataBuffer>(); },
+  ExpectDefaults(buffer, kBufferDefaults);
+  ExpectSetCases([] { return std::make_unique<StreamsDataBuffer>(); },
                                   {
                                       {StreamsBufferParam::TimeStamp, 3, kOk, 3},
                                       {StreamsBufferParam::Data, 0x1000, kOk, 0x1000},
@@ -159,7 +159,7 @@ TEST(DataBufferTest, EveryIdStoresAndReadsBack) {
                                       {StreamsBufferParam::DoneCount, 17, kOk, 17},
                                   });
   // The fill byte is set only.
-  data_param_walk::ExpectUnknownIds(buffer, {5, -1, INT32_MAX}, kBufferDefaults);
+  ExpectUnknownIds(buffer, {5, -1, INT32_MAX}, kBufferDefaults);
   std::int64_t v = 0x5A5A;
   EXPECT_EQ(buffer.GetParam(StreamsBufferParam::FillByte, &v), StreamsStatus::NotSupported);
   EXPECT_EQ(v, 0x5A5A);

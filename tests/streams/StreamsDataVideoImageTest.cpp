@@ -13,8 +13,6 @@
 namespace {
 
 namespace P = StreamsVideoImageParam;
-using data_param_walk::Default;
-using data_param_walk::SetCase;
 
 constexpr std::int32_t kOk = StreamsStatus::Ok;
 constexpr std::int32_t kNotSupported = StreamsStatus::NotSupported;
@@ -44,7 +42,7 @@ constexpr std::initializer_list<Default> kDefaults = {
 TEST(VideoImage, ParameterWalk) {
   auto image = MakeImage();
   EXPECT_TRUE(image->IsName("StreamsDataVideoImage"));
-  data_param_walk::ExpectDefaults(*image, kDefaults);
+  ExpectDefaults(*image, kDefaults);
   EXPECT_EQ(image->ParamAsRect(P::PictureRect), StreamsRect(0, 0, 0, 0));
   EXPECT_EQ(image->ParamAsRect(P::AspectRect), StreamsRect(0, 0, 1, 1));
   const VYXTimeBase time_base = image->ParamAsTimeBase(P::TimeBase);
@@ -52,7 +50,7 @@ TEST(VideoImage, ParameterWalk) {
   EXPECT_EQ(time_base.GetFrameDuration(), 1001);
 
   const std::int64_t v210 = FourccCode("v210");
-  data_param_walk::ExpectSetCases(MakeImage, {
+  ExpectSetCases(MakeImage, {
       {P::TimeStamp, 123456789, kOk, 123456789},
       {P::Width, 1920, kOk, 1920},
       {P::Width, -640, kOk, 640},
@@ -97,7 +95,7 @@ TEST(VideoImage, ParameterWalk) {
   });
 
   // Typed-only ids answer 3 on the plain pair, like ids the image does not have.
-  data_param_walk::ExpectUnknownIds(*image,
+  ExpectUnknownIds(*image,
                                     {P::PictureRect, P::TimeBase, P::AspectRect, 24, 25, 1000, -1, INT32_MIN, INT32_MAX},
                                     kDefaults);
   StreamsRect untouched(1, 2, 3, 4);
@@ -115,11 +113,11 @@ TEST(VideoImage, OverLimitSizesChangeNothing) {
   ASSERT_EQ(image->SetParam(P::DataSize, 1000), kOk);
   ASSERT_EQ(image->SetParam(P::AuxSize, 100), kOk);
   ASSERT_EQ(image->SetParam(P::DataOffset, 16), kOk);
-  const std::vector<std::int64_t> before = data_param_walk::Snapshot(*image, kDefaults);
+  const std::vector<std::int64_t> before = Snapshot(*image, kDefaults);
   EXPECT_EQ(image->SetParam(P::DataSize, P::kMaxDataSize + 1), kSizeLimit);
   EXPECT_EQ(image->SetParam(P::DataSize, INT64_MIN), kSizeLimit);
   EXPECT_EQ(image->SetParam(P::AuxSize, P::kMaxAuxSize + 1), kSizeLimit);
-  EXPECT_EQ(data_param_walk::Snapshot(*image, kDefaults), before);
+  EXPECT_EQ(Snapshot(*image, kDefaults), before);
 }
 
 TEST(VideoImage, TypedParametersRoundTrip) {
@@ -353,18 +351,18 @@ TEST(VideoImage, ParameterCopiesByIdCarryEveryValue) {
 
 TEST(VideoImage, CopyingAParameterOntoItselfChangesNothing) {
   auto image = FilledImage(1000, 24);
-  const std::vector<std::int64_t> before = data_param_walk::Snapshot(*image, kDefaults);
+  const std::vector<std::int64_t> before = Snapshot(*image, kDefaults);
   std::vector<std::uint8_t> pixels(Pointer(*image, P::DataPointer), Pointer(*image, P::DataPointer) + 1000);
   for (std::int32_t id = -1; id <= 24; ++id) image->CopyParam(image.get(), image.get(), id);
   image->CopyParams(image.get(), image.get());
-  EXPECT_EQ(data_param_walk::Snapshot(*image, kDefaults), before);
+  EXPECT_EQ(Snapshot(*image, kDefaults), before);
   EXPECT_EQ(std::memcmp(Pointer(*image, P::DataPointer), pixels.data(), 1000), 0);
 }
 
 TEST(VideoImage, CopiesOntoAnotherKindAnswer3AndChangeNeither) {
   auto image = FilledImage(1000, 0);
   StreamsDataBuffer other;
-  const std::vector<std::int64_t> before = data_param_walk::Snapshot(*image, kDefaults);
+  const std::vector<std::int64_t> before = Snapshot(*image, kDefaults);
   EXPECT_EQ(image->CopyTo(&other), kNotSupported);
   EXPECT_EQ(image->CopyFrom(&other), kNotSupported);
   EXPECT_EQ(image->GetData(&other), kNotSupported);
@@ -375,7 +373,7 @@ TEST(VideoImage, CopiesOntoAnotherKindAnswer3AndChangeNeither) {
   // Bytes move only between images: addresses of another kind are never written through.
   EXPECT_EQ(image->CopyParam(image.get(), &other, P::DataPointer), kNotSupported);
   EXPECT_EQ(image->CopyParam(&other, image.get(), P::AuxPointer), kNotSupported);
-  EXPECT_EQ(data_param_walk::Snapshot(*image, kDefaults), before);
+  EXPECT_EQ(Snapshot(*image, kDefaults), before);
   EXPECT_EQ(image->GetData(nullptr), kNotSupported);
 }
 

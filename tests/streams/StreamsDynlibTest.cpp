@@ -10,9 +10,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using accel_fixture::ExeFolder;
-using accel_fixture::FakeRecord;
-using accel_fixture::Planter;
 
 class AcceleratorLoaderTest : public ::testing::Test {
  protected:

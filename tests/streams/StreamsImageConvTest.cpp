@@ -79,7 +79,7 @@ void ExpectedRGBA(std::int64_t x, std::int64_t y, std::int32_t width, std::uint8
   const bool lone = (width % 2 != 0) && x == width - 1;
   const int cr = lone ? 128 : Value(2 * pair + 2, y) >> 2;
   std::uint8_t bgra[4];
-  bt601_model::PixelBGRA(luma, cb, cr, bgra);
+  PixelBGRA(luma, cb, cr, bgra);
   out[0] = bgra[2];
   out[1] = bgra[1];
   out[2] = bgra[0];
@@ -305,7 +305,7 @@ TEST(ImageConverterTest, ShortV210RowsReadOnlyTheirBytes) {
 }
 
 TEST(ImageConverterTest, OpenWithoutLibrary) {
-  accel_fixture::Planter none;
+  Planter none;
   StreamsImageConv conv;
   EXPECT_EQ(conv.Open(), StreamsStatus::LibraryLoadFailed);
   EXPECT_EQ(conv.Accelerator(), nullptr);
@@ -326,12 +326,12 @@ TEST(ImageConverterTest, OpenWithoutLibrary) {
 }
 
 TEST(ImageConverterTest, AcceleratorServesTheLiveRoad) {
-  accel_fixture::Planter planter;
+  Planter planter;
   planter.Plant("full", "streamsipp_64.dll");
   StreamsImageConv conv;
   ASSERT_EQ(conv.Open(), StreamsStatus::Ok);
   ASSERT_NE(conv.Accelerator(), nullptr);
-  accel_fixture::FakeRecord record(conv.Accelerator()->Module());
+  FakeRecord record(conv.Accelerator()->Module());
   ASSERT_TRUE(record.Ok());
   record.reset(0);
   StreamsDataVideoImage src, dst;

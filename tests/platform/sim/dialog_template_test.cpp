@@ -7,8 +7,10 @@
 
 #include "platform/sim/dialog_template.h"
 
-namespace plat::sim {
 namespace {
+
+using namespace plat;
+using namespace plat::sim;
 
 class TemplateBuilder {
  public:
@@ -101,4 +103,3 @@ TEST(DialogTemplate, ExtendedTemplatesAndMissingItemsAreRefused) {
 }
 
 }  // namespace
-}  // namespace plat::sim

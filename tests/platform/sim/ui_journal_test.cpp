@@ -16,9 +16,9 @@
 #include "platform/sync.h"
 #include "platform/ui.h"
 
-namespace plat {
 namespace {
 
+using namespace plat;
 using ui_journal::Entry;
 using ui_journal::Step;
 
@@ -288,4 +288,3 @@ TEST_F(RecordingUi, JournalIsMirroredToTheNamedFileOneEscapedLinePerEntry) {
 }
 
 }  // namespace
-}  // namespace plat

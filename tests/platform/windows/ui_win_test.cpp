@@ -6,8 +6,9 @@
 #include "platform/module.h"
 #include "platform/ui.h"
 
-namespace plat {
 namespace {
+
+using namespace plat;
 
 TEST(WindowSystemUi, ForwardsWithoutRecording) {
   EXPECT_GT(GetSystemMetrics(SM_CXSCREEN), 0);
@@ -52,4 +53,3 @@ TEST(WindowSystemUi, ThreadQueueForwardsMessagesAndTheQuit) {
 }
 
 }  // namespace
-}  // namespace plat

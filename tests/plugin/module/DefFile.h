@@ -7,8 +7,6 @@
 #include <sstream>
 #include <string>
 
-namespace vyx::test {
-
 inline std::map<std::string, std::uint32_t> DefFileExports(const char* path) {
   std::map<std::string, std::uint32_t> exports;
   std::ifstream file(path);
@@ -27,4 +25,3 @@ inline std::map<std::string, std::uint32_t> DefFileExports(const char* path) {
   return exports;
 }
 
-}  // namespace vyx::test

@@ -107,7 +107,7 @@ class PeFile {
 };
 
 TEST(ModuleExports, ByNameAndOrdinalAsTheDefFileSays) {
-  const std::map<std::string, std::uint32_t> expected = vyx::test::DefFileExports(VYX_MODULE_DEF_PATH);
+  const std::map<std::string, std::uint32_t> expected = DefFileExports(VYX_MODULE_DEF_PATH);
   ASSERT_EQ(expected.count("PluginMain"), 1u);
   EXPECT_EQ(expected.at("PluginMain"), 1u);
   if (expected.count("UIProc") != 0) {

@@ -24,7 +24,7 @@ class LoadedModule : public ::testing::Test {
 
 TEST_F(LoadedModule, ExportsThePluginEntryOnly) {
   ASSERT_NE(module_, nullptr) << VYX_TEST_MODULE_PATH;
-  for (const auto& [name, ordinal] : vyx::test::DefFileExports(VYX_MODULE_DEF_PATH)) {
+  for (const auto& [name, ordinal] : DefFileExports(VYX_MODULE_DEF_PATH)) {
     plat::FARPROC entry = plat::GetProcAddress(module_, name.c_str());
     EXPECT_NE(entry, nullptr) << name;
 #if defined(_WIN32)
@@ -42,7 +42,7 @@ TEST_F(LoadedModule, ExportsThePluginEntryOnly) {
 
 TEST_F(LoadedModule, ResourcesAreTheCompiledResources) {
   ASSERT_NE(module_, nullptr);
-  vyx::test::ExpectImageHoldsCompiledResources(module_);
+  ExpectImageHoldsCompiledResources(module_);
   char text[256];
   ASSERT_GT(plat::LoadStringA(module_, 16000, text, sizeof text), 0);
   EXPECT_EQ(std::strncmp(text, "VYX Capture\n", 12), 0);

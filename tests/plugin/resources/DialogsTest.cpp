@@ -9,7 +9,6 @@
 #include "platform/sim/dialog_template.h"
 #include "ResBytes.h"
 
-namespace vyx::test {
 namespace {
 
 struct Item {
@@ -112,4 +111,3 @@ TEST(Dialogs, AboutBoxOkAndCancelAreHiddenAndDisabled) {
 }
 
 }  // namespace
-}  // namespace vyx::test

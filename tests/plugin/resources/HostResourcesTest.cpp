@@ -7,7 +7,6 @@
 
 #include "ResBytes.h"
 
-namespace vyx::test {
 namespace {
 
 constexpr std::uint16_t kEnglishUs = 1033;
@@ -152,4 +151,3 @@ TEST(Terminology, WalkedFieldByFieldComesToItsSize) {
 }
 
 }  // namespace
-}  // namespace vyx::test

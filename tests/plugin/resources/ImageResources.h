@@ -12,12 +12,10 @@
 #include "platform/resources.h"
 #include "plugin/resources/CompiledResources.h"
 
-namespace vyx::test {
-
 inline void ExpectImageHoldsCompiledResources(plat::HMODULE image) {
   std::vector<plat::res::ResourceEntry> entries;
-  ASSERT_TRUE(plat::res::ParseResFile(vyx::resources::kCompiledResources,
-                                      vyx::resources::kCompiledResourcesSize, entries));
+  ASSERT_TRUE(plat::res::ParseResFile(kCompiledResources,
+                                      kCompiledResourcesSize, entries));
   for (const plat::res::ResourceEntry& entry : entries) {
     const std::string type = plat::res::QueryTextOf(entry.type);
     const std::string name = plat::res::QueryTextOf(entry.name);
@@ -32,4 +30,3 @@ inline void ExpectImageHoldsCompiledResources(plat::HMODULE image) {
   }
 }
 
-}  // namespace vyx::test

@@ -1,12 +1,10 @@
 #include "ResBytes.h"
 
-namespace vyx::test {
-
 const std::vector<plat::res::ResourceEntry>& CompiledEntries() {
   static const std::vector<plat::res::ResourceEntry> entries = [] {
     std::vector<plat::res::ResourceEntry> parsed;
-    EXPECT_TRUE(plat::res::ParseResFile(vyx::resources::kCompiledResources,
-                                        vyx::resources::kCompiledResourcesSize, parsed));
+    EXPECT_TRUE(plat::res::ParseResFile(kCompiledResources,
+                                        kCompiledResourcesSize, parsed));
     return parsed;
   }();
   return entries;
@@ -54,4 +52,3 @@ std::string ByteReader::Bytes(std::size_t count) {
 
 std::string ByteReader::PString() { return Bytes(U8()); }
 
-}  // namespace vyx::test

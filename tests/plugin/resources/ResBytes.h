@@ -12,8 +12,6 @@
 #include "platform/resources.h"
 #include "plugin/resources/CompiledResources.h"
 
-namespace vyx::test {
-
 // The entries of the compiled .res file (parsed once).
 const std::vector<plat::res::ResourceEntry>& CompiledEntries();
 const plat::res::ResourceEntry* CompiledEntry(const char* name, const char* type);
@@ -45,4 +43,3 @@ class ByteReader {
   bool ok_ = true;
 };
 
-}  // namespace vyx::test

@@ -12,7 +12,6 @@
 #include "ImageResources.h"
 #include "ResBytes.h"
 
-namespace vyx::test {
 namespace {
 
 std::string LoadString(plat::UINT id) {
@@ -220,4 +219,3 @@ TEST(CompiledResources, AllEnglishUsAndTheSameBytesInTheImage) {
 }
 
 }  // namespace
-}  // namespace vyx::test

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-namespace sim_driver_test {
 namespace {
 
 // The description request: head, then the 1028-byte record at 24 (record size at +8,
@@ -142,4 +141,3 @@ TEST_F(FlashTest, OtherCommandsStartNothing) {
 }
 
 }  // namespace
-}  // namespace sim_driver_test

@@ -11,8 +11,6 @@
 #include "platform/driver.h"
 #include "platform/sim/driver/machine.h"
 
-namespace sim_driver_test {
-
 using Record = std::vector<std::uint8_t>;
 
 inline constexpr plat::GUID kType8Guid = {0x2BFA1669, 0x17F7, 0x4CF9, {0x8E, 0x05, 0x50, 0x0B, 0x8C, 0xB8, 0x14, 0x97}};
@@ -102,4 +100,3 @@ class SimDriverTest : public ::testing::Test {
   static plat::sim::Machine& machine() { return plat::sim::Machine::Get(); }
 };
 
-}  // namespace sim_driver_test

@@ -2,7 +2,6 @@
 // (22 input status, 232 3G status, 10273 the input's format, 29 bit 17 timecode present).
 #include "tests/platform/sim/driver/fixture.h"
 
-namespace sim_driver_test {
 namespace {
 
 using plat::sim::InputSignal;
@@ -94,4 +93,3 @@ TEST_F(SimDriverTest, MachineTextNamesTheSignalsAndTheLevel) {
 }
 
 }  // namespace
-}  // namespace sim_driver_test

@@ -5,7 +5,6 @@
 #include "platform/sim/driver/layout.h"
 #include "tests/platform/sim/driver/fixture.h"
 
-namespace sim_driver_test {
 namespace {
 
 namespace layout = plat::sim::layout;
@@ -49,4 +48,3 @@ TEST(SimDriverLayout, ControlCodesAgreeWithTheWindowsFormula) {
 }
 
 }  // namespace
-}  // namespace sim_driver_test

@@ -7,7 +7,6 @@
 
 #include "platform/sync.h"
 
-namespace sim_driver_test {
 namespace {
 
 // Sets (or, with null, removes) the machine description variable of this process.
@@ -315,4 +314,3 @@ TEST_F(SimDriverTest, MachineGivesNoRegisterOfAMissingBoardOrNumber) {
 }
 
 }  // namespace
-}  // namespace sim_driver_test

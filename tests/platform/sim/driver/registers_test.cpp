@@ -2,7 +2,6 @@
 // board and their side effects, read-only registers, reset values.
 #include "tests/platform/sim/driver/fixture.h"
 
-namespace sim_driver_test {
 namespace {
 
 using plat::sim::BoardKey;
@@ -199,4 +198,3 @@ TEST_F(SimDriverTest, DefaultBoardShowsALive1080i5994Signal) {
 }
 
 }  // namespace
-}  // namespace sim_driver_test

@@ -3,7 +3,6 @@
 
 #include <functional>
 
-namespace sim_driver_test {
 namespace {
 
 using plat::sim::LoggedRequest;
@@ -178,4 +177,3 @@ TEST_F(SimDriverTest, LoggingCanBeTurnedOffForLongRuns) {
 }
 
 }  // namespace
-}  // namespace sim_driver_test

@@ -6,7 +6,6 @@
 
 #include "platform/clock.h"
 
-namespace sim_driver_test {
 namespace {
 
 constexpr std::int64_t kTicksPerSecond = 10'000'000;
@@ -121,4 +120,3 @@ TEST_F(SimDriverTest, NoRasterWithoutAKnownRateOrStandard) {
 }
 
 }  // namespace
-}  // namespace sim_driver_test
