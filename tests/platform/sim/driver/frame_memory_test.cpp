@@ -5,7 +5,6 @@
 
 #include <numeric>
 
-namespace sim_driver_test {
 namespace {
 
 constexpr std::uint32_t kFrameSize = 8 * 1024 * 1024;  // the default board's frames
@@ -162,4 +161,3 @@ TEST_F(FrameMemoryTest, WindowsMapToTokenAddressesThatAnUnmapMustName) {
 }
 
 }  // namespace
-}  // namespace sim_driver_test

@@ -5,7 +5,6 @@
 #include "platform/clock.h"
 #include "platform/sync.h"
 
-namespace sim_driver_test {
 namespace {
 
 inline void Put64(Record& r, std::size_t at, std::uint64_t v) {
@@ -227,4 +226,3 @@ TEST_F(InterruptTest, MalformedInterruptAndEventRequestsAreRefused) {
 }
 
 }  // namespace
-}  // namespace sim_driver_test
