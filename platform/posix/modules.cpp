@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/detail/fail.h"
+#include "platform/detail/native_path.h"
 #include "platform/module.h"
 
 namespace plat {
@@ -24,16 +25,7 @@ namespace {
 
 constexpr const char* kSystemDirectory = "/usr/lib";
 
-// '\' stands for '/', and a drive ("c:\...") for the root, so that a Windows absolute path
-// stays absolute instead of naming a folder "c:" below the current directory.
-std::string NativePath(const char* path) {
-  std::string native(path);
-  std::replace(native.begin(), native.end(), '\\', '/');
-  const bool drive = native.size() >= 3 && std::isalpha(static_cast<unsigned char>(native[0])) && native[1] == ':' &&
-                     native[2] == '/';
-  if (drive) native.erase(0, 2);
-  return native;
-}
+using detail::NativePath;
 
 // The base address of the object behind a dlopen handle.
 HMODULE BaseOf(void* handle) {
