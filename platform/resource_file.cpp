@@ -205,6 +205,89 @@ bool FindNoteDescriptor(const BYTE* segment, std::size_t size, const char (&name
   return false;
 }
 
+namespace {
+
+// One node of a version block, its extent checked against its parent's.
+struct VersionNode {
+  std::size_t end = 0;
+  std::size_t value_at = 0;
+  std::size_t value_bytes = 0;  // inside the node
+  bool text = false;
+  std::size_t children_at = 0;
+  std::u16string key;
+};
+
+bool ReadVersionNode(const BYTE* block, std::size_t start, std::size_t limit, VersionNode& node) {
+  const Reader reader(block, limit);
+  WORD length = 0;
+  WORD value_length = 0;
+  WORD type = 0;
+  if (!reader.Word(start, length) || !reader.Word(start + 2, value_length) || !reader.Word(start + 4, type)) {
+    return false;
+  }
+  if (length < 6 || length > limit - start) return false;
+  node.end = start + length;
+  const Reader inside(block, node.end);
+  node.key.clear();
+  std::size_t at = start + 6;
+  for (;;) {
+    WORD unit = 0;
+    if (!inside.Word(at, unit)) return false;  // the key must end inside the node
+    at += 2;
+    if (unit == 0) break;
+    node.key.push_back(static_cast<char16_t>(unit));
+  }
+  node.text = type == 1;
+  node.value_at = std::min(AlignDword(at), node.end);
+  const std::size_t declared = node.text ? 2 * static_cast<std::size_t>(value_length) : value_length;
+  node.value_bytes = std::min(declared, node.end - node.value_at);
+  node.children_at = std::min(AlignDword(node.value_at + declared), node.end);
+  return true;
+}
+
+bool KeyMatches(const std::u16string& key, const char* name, std::size_t length) {
+  if (key.size() != length) return false;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (FoldAscii(WideFromAnsi(static_cast<unsigned char>(name[i]))) != FoldAscii(key[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool FindVersionValue(const BYTE* block, std::size_t size, const char* path, VersionValue& value) {
+  value = VersionValue{};
+  if (block == nullptr || path == nullptr) return false;
+  VersionNode node;
+  if (!ReadVersionNode(block, 0, size, node)) return false;
+  const char* at = path;
+  for (;;) {
+    while (*at == '\\') ++at;
+    if (*at == '\0') break;
+    const char* name_end = at;
+    while (*name_end != '\0' && *name_end != '\\') ++name_end;
+    const auto name_length = static_cast<std::size_t>(name_end - at);
+    bool found = false;
+    for (std::size_t child = node.children_at; child < node.end;) {
+      VersionNode next;
+      if (!ReadVersionNode(block, child, node.end, next)) return false;
+      if (KeyMatches(next.key, at, name_length)) {
+        node = std::move(next);
+        found = true;
+        break;
+      }
+      child = AlignDword(next.end);
+    }
+    if (!found) return false;
+    at = name_end;
+  }
+  value.offset = node.value_at;
+  value.bytes = node.value_bytes;
+  value.text = node.text;
+  value.units = node.text ? node.value_bytes / 2 : 0;
+  return true;
+}
+
 char AnsiFromWide(char32_t c) {
   if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
   for (std::size_t i = 0; i < kAnsiHigh.size(); ++i) {

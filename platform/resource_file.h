@@ -64,6 +64,27 @@ bool StringFromBlock(const BYTE* block, std::size_t size, UINT index, std::u16st
 bool FindNoteDescriptor(const BYTE* segment, std::size_t size, const char (&name)[4], DWORD type,
                         const BYTE*& descriptor, std::size_t& descriptor_size);
 
+// The ELF note ("VYX", type "RES1") whose descriptor is an image's compiled .res file.
+inline constexpr char kResourceNoteName[4] = {'V', 'Y', 'X', '\0'};
+inline constexpr DWORD kResourceNoteType = 0x31534552;
+
+// Version blocks (VS_VERSIONINFO in the 32-bit form the resource compiler writes): a tree of
+// nodes, each a WORD length (the node with its children), a WORD value length (bytes for a
+// binary value, UTF-16 units for a text), a WORD type (0 binary, 1 text) and a NUL-terminated
+// UTF-16 key; the value and then each child start at the next multiple of 4 from the block's
+// start.
+struct VersionValue {
+  std::size_t offset = 0;  // of the value, from the block's start
+  std::size_t bytes = 0;   // of the value that lie inside its node
+  bool text = false;
+  std::size_t units = 0;   // a text's UTF-16 units inside its node (bytes / 2)
+};
+// The value of the node `path` names: "" or "\\" the root, else keys separated by '\\',
+// compared without regard to ASCII case. Every node on the way must lie inside its parent
+// (the root inside `size`) and hold its header and key; false when one does not, or when the
+// path names no node.
+bool FindVersionValue(const BYTE* block, std::size_t size, const char* path, VersionValue& value);
+
 // UTF-16 to Windows-1252; a character the code page lacks becomes '?'.
 char AnsiFromWide(char32_t c);
 std::string AnsiFromUtf16(std::u16string_view text);

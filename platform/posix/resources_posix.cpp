@@ -18,9 +18,6 @@
 namespace plat {
 namespace {
 
-constexpr char kNoteName[4] = {'V', 'Y', 'X', '\0'};
-constexpr std::uint32_t kNoteType = 0x31534552;  // "RES1"
-
 struct Span {
   const BYTE* bytes;
   std::size_t size;
@@ -50,7 +47,8 @@ std::vector<res::ResourceEntry> EntriesOf(HMODULE module) {
     const BYTE* note = nullptr;
     std::size_t note_size = 0;
     if (ModuleFromAddress(segment.bytes) == module &&
-        res::FindNoteDescriptor(segment.bytes, segment.size, kNoteName, kNoteType, note, note_size)) {
+        res::FindNoteDescriptor(segment.bytes, segment.size, res::kResourceNoteName, res::kResourceNoteType, note,
+                                note_size)) {
       res::ParseResFile(note, note_size, entries);
       break;
     }
