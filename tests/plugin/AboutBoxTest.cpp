@@ -16,8 +16,8 @@ class AboutBoxTest : public PluginTest {
   // Runs the About selector with the dialog driven by `script`.
   void RunAbout(std::vector<Step> script) {
     plat::ui_journal::SetDialogScript(std::move(script));
-    plat::host::int16 result = 0;
-    PluginMain(acquireSelectorAbout, &host.about(), &host.data_word(), &result);
+    // Through the host, which checks that the module left its About record alone.
+    EXPECT_EQ(host.Call(PluginMain, acquireSelectorAbout), noErr);
   }
   static std::vector<plat::ui_journal::Entry> Calls(const std::string& call) {
     std::vector<plat::ui_journal::Entry> found;
@@ -56,13 +56,23 @@ TEST_F(AboutBoxTest, EnterEscClickAndTheTwoButtonsClose) {
   }
 }
 
-TEST_F(AboutBoxTest, LinkButtonOpensTheSiteThroughTheHost) {
-  RunAbout({{plat::WM_COMMAND, 4, 0}, {plat::WM_COMMAND, 1, 0}});
-  const auto items = Calls("GetDlgItemTextA");
-  ASSERT_EQ(items.size(), 1u);
-  ASSERT_EQ(host.suites().browsed.size(), 1u);
-  EXPECT_EQ(host.suites().browsed[0], "http://" + items[0].text);
-  EXPECT_FALSE(items[0].text.empty());
+// The host's file-list suite has BrowseUrl as its fourth entry (index 3) and entries at
+// every other index that complain when called.
+TEST_F(AboutBoxTest, LinkButtonsOpenTheSiteThroughTheFileListSuitesFourthEntry) {
+  for (int item : {4, 5}) {
+    host.suites().browsed.clear();
+    plat::ui_journal::Clear();
+    RunAbout({{plat::WM_COMMAND, static_cast<plat::WPARAM>(item), 0}, {plat::WM_COMMAND, 1, 0}});
+    const auto items = Calls("GetDlgItemTextA");
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].value, item);
+    ASSERT_EQ(host.suites().browsed.size(), 1u) << item;
+    EXPECT_EQ(host.suites().browsed[0], "http://" + items[0].text);
+    if (item == 4) {
+      EXPECT_EQ(items[0].text, "www.vyx-video.com");  // the button's text
+    }
+    EXPECT_TRUE(host.Complaints().empty()) << host.Complaints().front();
+  }
 }
 
 TEST_F(AboutBoxTest, WithoutAFileListSuiteTheLinkDoesNothing) {

@@ -90,8 +90,44 @@ TEST_F(HostSuiteTest, HolderNamesAreUnique) {
 TEST_F(HostSuiteTest, ModuleInstanceForANullReferenceIsTheModulesOwn) {
   const plat::HINSTANCE own = gModuleInstance;
   EXPECT_EQ(GetModuleInstance(nullptr), own);
-  gBasicSuite = &host.basic_suite();  // no access suite: the own handle stays
-  EXPECT_EQ(GetModuleInstance(reinterpret_cast<SPPluginRef>(1)), own);
+  gBasicSuite = &host.basic_suite();
+  host.suites().offer_access = false;  // no access suite: the own handle stays
+  EXPECT_EQ(GetModuleInstance(host.record().plugInRef), own);
+}
+
+// The access suite's third entry gives the reference's access, its seventh the module
+// handles (the host writes the whole 24-byte record); the test host's other entries
+// complain when called.
+TEST_F(HostSuiteTest, ModuleInstanceThroughTheAccessSuite) {
+  char resource_module = 0;
+  char default_module = 0;
+  const plat::HINSTANCE own = gModuleInstance;
+  struct Case {
+    const char* what;
+    bool foreign_reference;
+    plat::HMODULE default_access;
+    plat::HMODULE resource_access;
+    SPErr info_error;
+    plat::HINSTANCE expected;
+  } cases[] = {
+      {"resource handle", false, &default_module, &resource_module, kSPNoError, &resource_module},
+      {"default handle when no resource handle", false, &default_module, nullptr, kSPNoError, &default_module},
+      {"no handles", false, nullptr, nullptr, kSPNoError, own},
+      {"info refused", false, &default_module, &resource_module, kSPBadParameterError, own},
+      {"reference unknown to the host", true, &default_module, &resource_module, kSPNoError, own},
+  };
+  for (const Case& c : cases) {
+    gModuleInstance = own;
+    gBasicSuite = &host.basic_suite();
+    host.suites().default_access = c.default_access;
+    host.suites().resource_access = c.resource_access;
+    host.suites().access_info_error = c.info_error;
+    const SPPluginRef plugin = c.foreign_reference ? reinterpret_cast<SPPluginRef>(&resource_module)
+                                                   : host.record().plugInRef;
+    EXPECT_EQ(GetModuleInstance(plugin), c.expected) << c.what;
+    EXPECT_TRUE(host.Complaints().empty()) << c.what << ": " << host.Complaints().front();
+  }
+  gModuleInstance = own;
 }
 
 }  // namespace

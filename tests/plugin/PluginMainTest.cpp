@@ -152,3 +152,23 @@ TEST_F(PluginMainTest, StartWithoutTheCaptureRoadAnswersIoErr) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace plat::host;
+
+// The host checks after every call that the module wrote only the fields it hands over
+// (the About record not at all): through every selector, in a host's order and out of it.
+TEST_F(PluginTest, EverySelectorLeavesTheHostsFieldsAlone) {
+  for (int16 selector : {acquireSelectorAbout, acquireSelectorPrepare, acquireSelectorStart,
+                         acquireSelectorContinue, acquireSelectorFinish, acquireSelectorFinalize,
+                         static_cast<int16>(6), acquireSelectorAbout}) {
+    Call(selector);
+    EXPECT_TRUE(host.Complaints().empty()) << testhost::SelectorName(selector) << ": " << host.Complaints().front();
+  }
+  const testhost::AcquireOutcome outcome = host.RunAcquire(PluginMain);
+  EXPECT_FALSE(outcome.calls.empty());
+  EXPECT_TRUE(host.Complaints().empty()) << host.Complaints().front();
+}
+
+}  // namespace

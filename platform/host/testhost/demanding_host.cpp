@@ -1,6 +1,7 @@
 #include "platform/host/testhost/demanding_host.h"
 
 #include <cstring>
+#include <new>
 
 namespace testhost {
 
@@ -56,7 +57,16 @@ const char* SelectorName(int16 selector) {
 
 DemandingHost* DemandingHost::Active() { return gActive; }
 
-DemandingHost::DemandingHost(HostOptions options) : buffers_(options.buffer_space) {
+static_assert(sizeof(AcquireRecord) <= kAcquireRecordBytes && sizeof(AboutRecord) <= kAboutRecordBytes);
+
+DemandingHost::DemandingHost(HostOptions options)
+    : acquire_bytes_(new std::uint8_t[kAcquireRecordBytes]),
+      about_bytes_(new std::uint8_t[kAboutRecordBytes]),
+      record_(new (acquire_bytes_.get()) AcquireRecord),
+      about_(new (about_bytes_.get()) AboutRecord),
+      acquire_watch_("acquire record", AcquireRecordFields(), kAcquireRecordBytes),
+      about_watch_("About record", AboutRecordFields(), kAboutRecordBytes),
+      buffers_(options.buffer_space) {
   gActive = this;
   buffer_procs_ = BufferProcs{kCurrentBufferProcsVersion, kCurrentBufferProcsCount, AllocateBuffer, LockBuffer,
                               UnlockBuffer, FreeBuffer, BufferSpace, nullptr, nullptr, nullptr};
@@ -65,31 +75,36 @@ DemandingHost::DemandingHost(HostOptions options) : buffers_(options.buffer_spac
                               DisposeRegularHandle};
   basic_suite_ = SPBasicSuite{AcquireSuite, ReleaseSuite, nullptr, nullptr, nullptr, nullptr, nullptr};
 
-  about_.platformData = &platform_data_;
-  about_.sSPBasic = &basic_suite_;
+  // The host sets what the module reads; every other byte, the module's fields and the
+  // padding included, holds the pattern, which the module must neither rely on nor change
+  // where it may not write.
+  std::memset(about_bytes_.get(), kRecordPattern, kAboutRecordBytes);
+  about_->platformData = &platform_data_;
+  about_->sSPBasic = &basic_suite_;
+  about_->plugInRef = HostSuites::PluginRef();
 
-  // The host fills what it reads and leaves the module's fields at values the module
-  // must not rely on.
-  std::memset(&record_, 0xA5, sizeof record_);
-  record_.serialNumber = 0;
-  record_.abortProc = TestAbort;
-  record_.progressProc = Progress;
-  record_.data = nullptr;
-  record_.canReadBack = 0;
-  record_.canFinalize = 1;
-  record_.wantFinalize = 0;
-  record_.platformData = &platform_data_;
-  record_.bufferProcs = &buffer_procs_;
-  record_.resourceProcs = nullptr;
-  record_.handleProcs = &handle_procs_;
-  record_.colorServices = nullptr;
-  record_.advanceState = AdvanceState;
-  record_.propertyProcs = nullptr;
-  record_.channelPortProcs = nullptr;
-  record_.descriptorParameters = nullptr;
-  record_.sSPBasic = &basic_suite_;
-  record_.plugInRef = nullptr;
-  record_.PluginUsing32BitCoordinates = 0;
+  std::memset(acquire_bytes_.get(), kRecordPattern, kAcquireRecordBytes);
+  AcquireRecord& r = *record_;
+  r.serialNumber = 0;
+  r.abortProc = TestAbort;
+  r.progressProc = Progress;
+  r.data = nullptr;
+  r.canReadBack = 0;
+  r.canFinalize = 1;
+  r.wantFinalize = 0;
+  r.platformData = &platform_data_;
+  r.bufferProcs = &buffer_procs_;
+  r.resourceProcs = nullptr;
+  r.handleProcs = &handle_procs_;
+  r.colorServices = nullptr;
+  r.advanceState = AdvanceState;
+  r.propertyProcs = nullptr;
+  r.channelPortProcs = nullptr;
+  r.descriptorParameters = nullptr;
+  r.sSPBasic = &basic_suite_;
+  r.plugInRef = HostSuites::PluginRef();
+  r.HostSupports32BitCoordinates = 1;
+  r.PluginUsing32BitCoordinates = 0;
 }
 
 DemandingHost::~DemandingHost() {
@@ -99,8 +114,12 @@ DemandingHost::~DemandingHost() {
 int16 DemandingHost::Call(PluginMainProc entry, int16 selector) {
   // A result word the module must overwrite on every non-About call.
   int16 result = selector == acquireSelectorAbout ? noErr : static_cast<int16>(0x5A5A);
-  void* block = selector == acquireSelectorAbout ? static_cast<void*>(&about_) : static_cast<void*>(&record_);
+  const bool about = selector == acquireSelectorAbout;
+  void* block = about ? static_cast<void*>(about_) : static_cast<void*>(record_);
+  RecordWatch& watch = about ? about_watch_ : acquire_watch_;
+  watch.Before(block);
   entry(selector, block, &data_, &result);
+  watch.After(block, SelectorName(selector), &record_complaints_);
   return result;
 }
 
@@ -113,19 +132,19 @@ AcquireOutcome DemandingHost::RunAcquire(PluginMainProc entry) {
     return result == noErr;
   };
   auto finalize = [&] {
-    if (record_.wantFinalize != 0 && record_.canFinalize != 0) call(acquireSelectorFinalize);
+    if (record_->wantFinalize != 0 && record_->canFinalize != 0) call(acquireSelectorFinalize);
   };
 
   if (!call(acquireSelectorPrepare)) return finalize(), outcome;
   if (!call(acquireSelectorStart)) return finalize(), outcome;
-  image_.Describe(record_);
+  image_.Describe(*record_);
   // Continue is called again while the module leaves data in the record.
   constexpr int kMaxContinues = 100000;
   bool ok = true;
   for (int i = 0; i < kMaxContinues && ok; ++i) {
-    record_.data = nullptr;
+    record_->data = nullptr;
     ok = call(acquireSelectorContinue);
-    if (record_.data == nullptr) break;
+    if (record_->data == nullptr) break;
   }
   call(acquireSelectorFinish);
   finalize();
@@ -133,7 +152,7 @@ AcquireOutcome DemandingHost::RunAcquire(PluginMainProc entry) {
 }
 
 std::vector<std::string> DemandingHost::Complaints() const {
-  std::vector<std::string> all;
+  std::vector<std::string> all = record_complaints_;
   for (const auto* list : {&handles_.complaints, &buffers_.complaints, &suites_.complaints, &image_.complaints}) {
     all.insert(all.end(), list->begin(), list->end());
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/host/testhost/host_buffers.h"
 #include "platform/host/testhost/host_handles.h"
 #include "platform/host/testhost/host_image.h"
+#include "platform/host/testhost/host_records.h"
 #include "platform/host/testhost/host_suites.h"
 
 namespace testhost {
@@ -42,14 +44,15 @@ class DemandingHost {
   // The host whose callbacks are live (the callbacks carry no context of their own).
   static DemandingHost* Active();
 
-  // One call of the entry point with the About record or the acquire record.
+  // One call of the entry point with the About record or the acquire record; afterwards
+  // every field the module must not write is checked against its value before the call.
   plat::host::int16 Call(plat::host::PluginMainProc entry, plat::host::int16 selector);
   // Prepare, Start, Continue while the module leaves data, Finish, and Finalize when the
   // module asked for it; stops at the first error as a host does.
   AcquireOutcome RunAcquire(plat::host::PluginMainProc entry);
 
-  plat::host::AcquireRecord& record() { return record_; }
-  plat::host::AboutRecord& about() { return about_; }
+  plat::host::AcquireRecord& record() { return *record_; }
+  plat::host::AboutRecord& about() { return *about_; }
   plat::host::BufferProcs& buffer_procs() { return buffer_procs_; }
   plat::host::HandleProcs& handle_procs() { return handle_procs_; }
   std::intptr_t& data_word() { return data_; }
@@ -64,8 +67,15 @@ class DemandingHost {
   std::vector<std::string> Complaints() const;
 
  private:
-  plat::host::AcquireRecord record_{};
-  plat::host::AboutRecord about_{};
+  // The records at the host's sizes, allocated apart so that the sanitizers see a write
+  // past their ends.
+  std::unique_ptr<std::uint8_t[]> acquire_bytes_;
+  std::unique_ptr<std::uint8_t[]> about_bytes_;
+  plat::host::AcquireRecord* record_;
+  plat::host::AboutRecord* about_;
+  RecordWatch acquire_watch_;
+  RecordWatch about_watch_;
+  std::vector<std::string> record_complaints_;
   plat::host::PlatformData platform_data_{};
   plat::host::BufferProcs buffer_procs_{};
   plat::host::HandleProcs handle_procs_{};
