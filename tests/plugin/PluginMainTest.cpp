@@ -155,11 +155,9 @@ TEST_F(PluginMainTest, StartWithoutTheCaptureRoadAnswersIoErr) {
 
 namespace {
 
-using namespace plat::host;
-
 // The host checks after every call that the module wrote only the fields it hands over
 // (the About record not at all): through every selector, in a host's order and out of it.
-TEST_F(PluginTest, EverySelectorLeavesTheHostsFieldsAlone) {
+TEST_F(PluginMainTest, EverySelectorLeavesTheHostsFieldsAlone) {
   for (int16 selector : {acquireSelectorAbout, acquireSelectorPrepare, acquireSelectorStart,
                          acquireSelectorContinue, acquireSelectorFinish, acquireSelectorFinalize,
                          static_cast<int16>(6), acquireSelectorAbout}) {
