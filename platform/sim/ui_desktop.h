@@ -146,8 +146,9 @@ class Desktop {
     return raw;
   }
 
-  // Handles look like Windows' own: small multiples of 4, never null.
-  static constexpr std::uintptr_t kFirstHandle = 0x10000;
+  // Handles look like Windows' own (32-bit values, multiples of 4, never null) and lie far
+  // from the numbers messages carry, so that the journal never takes a parameter for a window.
+  static constexpr std::uintptr_t kFirstHandle = 0x5A000000;
   static constexpr std::uintptr_t kHandleStep = 4;
 
   std::map<HWND, std::unique_ptr<Window>> windows_;
