@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "platform/host/results.h"
 #include "platform/module.h"
@@ -46,6 +47,24 @@ constexpr std::array<std::int32_t, 23> kHostFamilies = {
     Code("ALD5"), Code("ALD6"), Code("AD65"), 0,
     Code("PHUT"), 0, Code("8BIM"), 0, Code("PrMr"), 0,
 };
+
+constexpr bool NamesDiffer() {
+  for (std::size_t i = 0; i < kKnownHosts.size(); ++i) {
+    for (std::size_t j = i + 1; j < kKnownHosts.size(); ++j) {
+      if (std::string_view(kKnownHosts[i].name) == std::string_view(kKnownHosts[j].name)) return false;
+    }
+  }
+  return true;
+}
+constexpr bool EveryHostHasAFamily() {
+  for (const KnownHost& host : kKnownHosts) {
+    if (std::find(kHostFamilies.begin(), kHostFamilies.end(), host.signature) == kHostFamilies.end()) return false;
+  }
+  return true;
+}
+static_assert(NamesDiffer());
+static_assert(EveryHostHasAFamily());
+static_assert(kHostFamilies.back() == 0, "the last group is ended");
 
 // The longest text the record's values are read from.
 constexpr std::size_t kMaxText = 255;

@@ -37,7 +37,8 @@ constexpr std::size_t kPhdrSize = 56;
 constexpr std::size_t kPhdrOffset = 8;
 constexpr std::size_t kPhdrFilesz = 32;
 constexpr std::uint32_t kPtNote = 4;
-// No note segment of ours comes near this; a larger one is not read.
+// No image of ours comes near these; larger tables and segments are not read.
+constexpr std::uint64_t kMaxProgramHeaders = 1u << 20;
 constexpr std::uint64_t kMaxNoteSegment = 64u << 20;
 // The root node: length, value length, type.
 constexpr std::size_t kMinBlock = 6;
@@ -89,7 +90,8 @@ bool ReadVersionBlock(const char* path, std::vector<BYTE>& block) {
   const std::uint64_t phoff = Le(&header[kElfPhoff], 8);
   const std::uint64_t phentsize = Le(&header[kElfPhentsize], 2);
   const std::uint64_t phnum = Le(&header[kElfPhnum], 2);
-  if (phentsize < kPhdrSize || phoff > file_size || phnum * phentsize > file_size - phoff) {
+  if (phentsize < kPhdrSize || phoff > file_size || phnum * phentsize > file_size - phoff ||
+      phnum * phentsize > kMaxProgramHeaders) {
     return detail::Fail(ERROR_BAD_EXE_FORMAT, false);
   }
   std::vector<BYTE> headers;
