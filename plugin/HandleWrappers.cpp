@@ -64,7 +64,15 @@ void WithLockedBytes(const HandleProcs* procs, Handle handle, Use use) {
   HandleUnlock(procs, handle);
 }
 
-Handle NewHandleWith(const HandleProcs* procs, const void* bytes, int32 size) {
+int32 ReadBigEndian32(const char* bytes) {
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes);
+  return static_cast<int32>((static_cast<uint32>(b[0]) << 24) | (static_cast<uint32>(b[1]) << 16) |
+                            (static_cast<uint32>(b[2]) << 8) | static_cast<uint32>(b[3]));
+}
+
+}  // namespace
+
+Handle HandleNewWithBytes(const HandleProcs* procs, const void* bytes, int32 size) {
   Handle handle = HandleNew(procs, size);
   if (handle == nullptr || size == 0) return handle;
   const Ptr block = HandleLock(procs, handle, false);
@@ -77,14 +85,6 @@ Handle NewHandleWith(const HandleProcs* procs, const void* bytes, int32 size) {
   HandleUnlock(procs, handle);
   return handle;
 }
-
-int32 ReadBigEndian32(const char* bytes) {
-  const auto* b = reinterpret_cast<const unsigned char*>(bytes);
-  return static_cast<int32>((static_cast<uint32>(b[0]) << 24) | (static_cast<uint32>(b[1]) << 16) |
-                            (static_cast<uint32>(b[2]) << 8) | static_cast<uint32>(b[3]));
-}
-
-}  // namespace
 
 void HandleToCString(const HandleProcs* procs, Handle handle, char* buffer, int32 length) {
   if (buffer == nullptr || length <= 0) return;
@@ -105,12 +105,12 @@ void HandleToPString(const HandleProcs* procs, Handle handle, unsigned char* s) 
 }
 
 Handle CStringToHandle(const HandleProcs* procs, const char* text) {
-  return NewHandleWith(procs, text, BoundedStrLen(text));
+  return HandleNewWithBytes(procs, text, BoundedStrLen(text));
 }
 
 Handle PStringToHandle(const HandleProcs* procs, const unsigned char* s) {
-  if (s == nullptr) return NewHandleWith(procs, nullptr, 0);
-  return NewHandleWith(procs, s + 1, s[0]);
+  if (s == nullptr) return HandleNewWithBytes(procs, nullptr, 0);
+  return HandleNewWithBytes(procs, s + 1, s[0]);
 }
 
 void HandleReadThreeInts(const HandleProcs* procs, Handle handle, int32* a, int32* b, int32* c) {

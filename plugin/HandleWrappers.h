@@ -19,6 +19,8 @@ void* HandleDeref(plat::host::Handle handle);
 // At most length - 1 bytes and a NUL; nothing at all for a zero length.
 void HandleToCString(const plat::host::HandleProcs* procs, plat::host::Handle handle, char* buffer, std::int32_t length);
 void HandleToPString(const plat::host::HandleProcs* procs, plat::host::Handle handle, unsigned char* s);
+// A new handle holding a copy of `size` bytes; null when it cannot be made or filled.
+plat::host::Handle HandleNewWithBytes(const plat::host::HandleProcs* procs, const void* bytes, std::int32_t size);
 // A new handle holding the characters; null when it cannot be made or filled.
 plat::host::Handle CStringToHandle(const plat::host::HandleProcs* procs, const char* text);
 plat::host::Handle PStringToHandle(const plat::host::HandleProcs* procs, const unsigned char* s);

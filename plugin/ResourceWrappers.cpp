@@ -42,23 +42,6 @@ ResType TextToFourCharCode(const char* text) {
   return code;
 }
 
-namespace {
-
-Handle CopyToNewHandle(const HandleProcs* handle_procs, const void* bytes, int32 size) {
-  Handle handle = HandleNew(handle_procs, size);
-  if (handle == nullptr) return nullptr;
-  Ptr block = HandleLock(handle_procs, handle, false);
-  if (block == nullptr) {
-    HandleDispose(handle_procs, handle);
-    return nullptr;
-  }
-  std::memcpy(block, bytes, static_cast<std::size_t>(size));
-  HandleUnlock(handle_procs, handle);
-  return handle;
-}
-
-}  // namespace
-
 Handle LoadResourceHandle(const HandleProcs* handle_procs, ResType type, int16 id, int32* size) {
   if (size != nullptr) *size = 0;
   plat::HINSTANCE module = GetModuleInstance(nullptr);
@@ -70,7 +53,7 @@ Handle LoadResourceHandle(const HandleProcs* handle_procs, ResType type, int16 i
     bytes[0] = static_cast<unsigned char>(length);
     std::memcpy(bytes + 1, text, static_cast<std::size_t>(length));
     bytes[length + 1] = 0;
-    Handle handle = CopyToNewHandle(handle_procs, bytes, length + 2);
+    Handle handle = HandleNewWithBytes(handle_procs, bytes, length + 2);
     if (handle != nullptr && size != nullptr) *size = length + 2;
     return handle;
   }
@@ -83,7 +66,7 @@ Handle LoadResourceHandle(const HandleProcs* handle_procs, ResType type, int16 i
   const plat::DWORD resource_size = plat::SizeofResource(module, resource);
   const void* bytes = plat::LoadResourceBytes(module, resource);
   if (bytes == nullptr || resource_size > 0x7FFFFFFFu) return nullptr;
-  Handle handle = CopyToNewHandle(handle_procs, bytes, static_cast<int32>(resource_size));
+  Handle handle = HandleNewWithBytes(handle_procs, bytes, static_cast<int32>(resource_size));
   if (handle != nullptr && size != nullptr) *size = static_cast<int32>(resource_size);
   return handle;
 }
