@@ -11,6 +11,7 @@
 #include <string>
 
 #include "device/CQVB7WinDriverInterface.h"
+#include "device/OutputTimingRangeTable.h"
 #include "device/QVB7BoardID.h"
 #include "device/QVB7Channel.h"
 #include "system/QVB7Types.h"
@@ -30,9 +31,67 @@ class CQVB7Card : public CQVB7WinDriverInterface {
   using CQVB7WinDriverInterface::Open;
   // Opens with board type 0, which the driver interface refuses: always false.
   virtual bool Open(std::uint16_t board_number);
-  // The video-format and bit-file operations of the card join the table here.
+  // --- Bit-file choice (CQVB7CardBitfiles.cpp) ------------------------------------------
+  // The bit file a board needs to run `format` (0: the current format) when it differs from
+  // the loaded one; 0 when none is needed. `flag` (or control mode 1) lets the boards whose
+  // choice follows the secondary format choose at all.
+  virtual std::uint32_t BitfileNeededForFormat(QVB7BoardID board_id, QVB7VideoFormat format, bool flag);
+  // Switches to the bit file `format` needs; false when none is needed.
+  virtual bool SwitchBitfileForFormat(QVB7VideoFormat format);
+  // -1, 0 or 1 as `a` has fewer, as many or more lines than `b` (GetFormatLines).
+  virtual int CompareFormatLines(QVB7VideoFormat a, QVB7VideoFormat b);
+  // 1080, 720, 525, 625 or 1556 lines; 0 for a format without a line count.
+  virtual std::uint32_t GetFormatLines(QVB7VideoFormat format);
 
   bool IsOpen() const { return open_; }
+
+  // --- Video and frame-buffer formats (CQVB7CardFormats.cpp) --------------------------------
+  // Sets the card to a defined format (false, nothing written, for a code without a row of
+  // QVB7VideoFormatTable); with `keep_timing` (or control mode 1) the output timing offsets
+  // in force stay. With `skip_if_same` the standard, geometry and rate are written only when
+  // one of them differs. The bit file the format needs is loaded first. False when a
+  // register-0 write fails.
+  bool SetVideoFormat(QVB7VideoFormat format, bool keep_timing = false, bool skip_if_same = false);
+  // The format of the register state; false (with a message) when it is no format.
+  bool GetVideoFormat(QVB7VideoFormat* format);
+  // The formats the inputs see; 0 when there is none or the status cannot be read. `psf`
+  // takes an interlaced-looking signal for a segmented-frame one.
+  QVB7VideoFormat GetInput1VideoFormat(bool psf = false);
+  QVB7VideoFormat GetInput2VideoFormat(bool psf = false);
+  // The format of an input's rate code, raster code and progressive bit.
+  static QVB7VideoFormat VideoFormatFromInputBits(std::uint32_t rate, std::uint32_t raster, std::uint32_t progressive,
+                                                  bool is_3g, bool psf);
+  static QVB7VideoFormat VideoFormatFromInputState(std::uint32_t rate, QVB7Standard standard, bool is_3g,
+                                                   std::uint32_t raster, bool psf);
+  // Geometries 0 to 17; 16 and 17 only on boards with four-frame rasters. Refreshes the stored
+  // active frame-buffer size and count.
+  bool SetFrameGeometry(QVB7FrameGeometry geometry);
+  // Formats 0 to 22 (format 10 not on channel 2); switches the bit file the board then needs
+  // unless `keep_bit_file` (or control mode 1). True when both field writes succeed.
+  bool SetFrameBufferFormat(QVB7Channel channel, QVB7FrameBufferFormat format, bool keep_bit_file = false);
+  bool GetGeometryAndFrameBufferFormat(QVB7Channel channel, QVB7FrameGeometry* geometry,
+                                       QVB7FrameBufferFormat* format);
+  // Of channels 1 and 2, the format with the larger active frame at the current geometry.
+  bool GetLargestFrameBufferFormat(QVB7FrameBufferFormat* format);
+  // Whether the geometry in force keeps VANC lines (`tall` may be null).
+  bool GetEnableVANCData(bool* on, bool* tall = nullptr);
+  // Picks the VANC variant of `geometry` for `standard` and sets it.
+  bool SetEnableVANCData(bool on, bool tall, QVB7Standard standard, QVB7FrameGeometry geometry);
+  // The same for the standard and geometry in force.
+  bool SetEnableVANCData(bool on, bool tall);
+
+  // --- Output timing (CQVB7CardTiming.cpp) -------------------------------------------------
+  // The default and range of register 14's halves for the board and the format in force.
+  // False for the boards without a range and when the format cannot be read. Null outputs
+  // are skipped.
+  bool GetOutputTimingRange(std::int32_t* horizontal_default, std::int32_t* horizontal_minimum,
+                            std::int32_t* horizontal_maximum, std::int32_t* vertical_default,
+                            std::int32_t* vertical_minimum, std::int32_t* vertical_maximum);
+  // Moves the output to default +/- offset (by BoardTimingOffsetsAdd), clamped to the range.
+  bool SetHorizontalTimingOffset(std::int32_t offset);
+  bool SetVerticalTimingOffset(std::int32_t offset);
+  bool GetHorizontalTimingOffset(std::int32_t* offset);
+  bool GetVerticalTimingOffset(std::int32_t* offset);
 
   // --- Identity ----------------------------------------------------------------------------
   // Register 50 read whole; kQVB7BoardIDNotFound when the read fails.
@@ -85,6 +144,9 @@ class CQVB7Card : public CQVB7WinDriverInterface {
 
   // --- Channel control ------------------------------------------------------------------------
   bool GetMode(QVB7Channel channel, std::uint32_t* mode);  // 0 playout, 1 capture
+  // Sets the mode, then switches the bit file the board then needs unless `keep_bit_file` (or
+  // control mode 1); answers the write's result (CQVB7CardBitfiles.cpp).
+  bool SetMode(QVB7Channel channel, std::uint32_t mode, bool keep_bit_file = false);
   bool SetChannelControlBit12(QVB7Channel channel, std::uint32_t value);
   bool GetFrameBufferFormat(QVB7Channel channel, QVB7FrameBufferFormat* format);
   bool GetFrameBufferSizeCode(QVB7Channel channel, std::uint32_t* code);
@@ -112,6 +174,11 @@ class CQVB7Card : public CQVB7WinDriverInterface {
   bool SetAudioControlBit3(std::uint32_t value, QVB7Channel channel);
 
  protected:
+  // The channel control register of a selector; 0xFFFFFFFF (which the driver refuses) for a
+  // selector that names no channel (CQVB7CardFormats.cpp).
+  static std::uint32_t ChannelControlRegister(QVB7Channel channel);
+  // The timing range of the board and the format in force (CQVB7CardTiming.cpp).
+  bool GetOutputTimingRange(QVB7TimingRange* range);
   // Stores the active frame-buffer size and count of the board for `geometry` and `format`.
   void StoreActiveFrameBuffer(QVB7BoardID board_id, QVB7FrameGeometry geometry, QVB7FrameBufferFormat format);
 };

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+#include "device/QVB7BitFileInfo.h"
+#include "device/QVB7BoardID.h"
 #include "device/QVB7BoardType.h"
 #include "device/QVB7InterruptType.h"
 #include "device/QVB7PropertyRequests.h"
@@ -66,6 +68,11 @@ class CQVB7DriverInterface {
   virtual std::uint32_t GetPCISlotNumber();
   // The base does not wait: 0 at once.
   virtual std::uint16_t Sleep(std::uint32_t milliseconds);
+  // Remote forms of the bit-file operations (CQVB7DriverInterfaceBitFiles.cpp): the
+  // description and the build information of a remote board; the base switches nothing.
+  virtual bool DriverGetBitFileInformation(QVB7BitFileInfo* info, std::uint32_t fpga_selector);
+  virtual bool DriverGetBuildInformation(QVB7BuildInfo* info);
+  virtual bool SwitchBitfile(QVB7BoardID board_id, std::uint32_t bitfile);
   virtual std::uint32_t GetRemoteProtocolVersion();
   // The base shows nothing: false.
   virtual bool DisplayError(const char* text);
@@ -128,4 +135,7 @@ class CQVB7DriverInterface {
   std::uint32_t frame_buffer_offset_ = 0;
   std::uint32_t active_frame_buffer_count_ = 0;
   std::uint32_t active_frame_buffer_size_ = 0;
+  // The interrupt types 0 to 31 this object has enabled (bit n: type n), so that a bit-file
+  // switch, which disables them all, enables them again.
+  std::uint32_t enabled_interrupts_ = 0;
 };

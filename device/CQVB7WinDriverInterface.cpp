@@ -231,6 +231,13 @@ bool CQVB7WinDriverInterface::ConfigureInterrupt(bool enable, std::uint32_t type
     DisplayError("ConfigureInterrupt failed");
     return false;
   }
+  if (type < 32) {
+    if (enable) {
+      enabled_interrupts_ |= 1u << type;
+    } else {
+      enabled_interrupts_ &= ~(1u << type);
+    }
+  }
   return true;
 }
 

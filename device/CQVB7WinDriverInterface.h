@@ -57,6 +57,15 @@ class CQVB7WinDriverInterface : public CQVB7DriverInterface {
   // A message box when the board was opened with display errors on (true); else nothing.
   bool DisplayError(const char* text) override;
 
+  // Bit files (CQVB7WinDriverInterfaceBitFiles.cpp). The description of the loaded bit file:
+  // from the board's flash on the boards that keep it there, else from the driver.
+  bool DriverGetBitFileInformation(QVB7BitFileInfo* info, std::uint32_t fpga_selector) override;
+  // Loads bit file `bitfile` (0: nothing to do, true) and restores the registers the load
+  // does not own; answers the load's result.
+  bool SwitchBitfile(QVB7BoardID board_id, std::uint32_t bitfile) override;
+  // Reads the 256-byte configuration header from the flash and parses it into `info`.
+  bool ReadBitFileHeaderFromFlash(QVB7BitFileInfo* info);
+
   // The device interface of the open board (empty when none is open).
   const plat::DeviceInterface& GetDeviceInterfaceRecord() const { return device_interface_; }
   // The locked host buffers, in the order they were locked.

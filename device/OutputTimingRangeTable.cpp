@@ -1,5 +1,7 @@
 #include "device/OutputTimingRangeTable.h"
 
+#include "device/QVB7BoardType.h"
+
 namespace {
 
 bool FromTable(const QVB7TimingRangeTable& table, QVB7VideoFormat format, QVB7TimingRange* range) {
@@ -18,8 +20,7 @@ bool FindOutputTimingRange(QVB7BoardID id, std::uint32_t board_type, QVB7VideoFo
     return true;
   }
   if (id == kQVB7BoardMervaZp) return FromTable(OutputTimingRangeTableA, format, range);
-  // Board types 4 (MHD) and 2 (MSD).
-  if (board_type == 4 || board_type == 2 || id == kQVB7BoardMervaZs || id == kQVB7BoardMervaZs2) {
+  if (board_type == BOARDTYPE_MHD || board_type == BOARDTYPE_MSD || id == kQVB7BoardMervaZs || id == kQVB7BoardMervaZs2) {
     return FromTable(OutputTimingRangeTableB, format, range);
   }
   if (id == kQVB7BoardTZ1) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "device/QVB7BoardID.h"
+#include "device/QVB7PropertyRequests.h"
 
 struct QVB7BitFileInfo {
   std::uint32_t leadingWord0;  // passed on as the driver gives it; 0 when read from flash
@@ -28,6 +29,15 @@ static_assert(offsetof(QVB7BitFileInfo, recordSize) == 8 && offsetof(QVB7BitFile
               offsetof(QVB7BitFileInfo, partName) == 72 && offsetof(QVB7BitFileInfo, fpgaSelector) == 88);
 
 inline constexpr std::uint32_t kQVB7BitFileInfoSize = sizeof(QVB7BitFileInfo);
+
+// Id 17 (get): the driver answers the loaded bit file's description in `info`.
+struct QVB7BitFileRequest {
+  QVB7PropertyHeader header;
+  QVB7BitFileInfo info;
+  std::uint32_t reserved1052;
+};
+static_assert(sizeof(QVB7BitFileRequest) == 1056);
+static_assert(offsetof(QVB7BitFileRequest, info) == 24 && offsetof(QVB7BitFileRequest, reserved1052) == 1052);
 
 // A remote board's build information, in the order the remote server sends it.
 struct QVB7BuildInfo {
