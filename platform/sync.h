@@ -72,6 +72,8 @@ namespace kernel_objects_test {
 // builds count them, so a test can show that nothing leaks an event (on Windows a named
 // event opened a second time counts twice).
 int LiveEvents();
+// The next `count` CreateEventA calls fail with ERROR_NOT_ENOUGH_MEMORY (0 ends the fault).
+void FailEventCreation(int count);
 }  // namespace kernel_objects_test
 
 namespace debug_output_test {

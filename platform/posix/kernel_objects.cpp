@@ -1,6 +1,7 @@
 // Events, mutexes and waits on POSIX, in one handle table. Handles are numbers that are
 // never reused, so a closed handle stays invalid; every call checks its handle. A named
 // object is found again by its name while any handle to it is open.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -174,7 +175,14 @@ BOOL ReleaseMutex(HANDLE handle) {
   return TRUE;
 }
 
+namespace {
+std::atomic<int> g_failing_event_creations{0};  // CreateEventA calls still to fail
+}  // namespace
+
 HANDLE CreateEventA(void* /*security_attributes*/, BOOL manual_reset, BOOL initial_state, const char* name) {
+  if (g_failing_event_creations.load() > 0 && g_failing_event_creations.fetch_sub(1) > 0) {
+    return detail::Fail(ERROR_NOT_ENOUGH_MEMORY, HANDLE{nullptr});
+  }
   return Create(Kind::kEvent, name, [&](const std::shared_ptr<Object>& event) {
     event->manual_reset = manual_reset != FALSE;
     event->signalled = initial_state != FALSE;
@@ -241,6 +249,7 @@ int LiveEvents() {
   }
   return static_cast<int>(events.size());
 }
+void FailEventCreation(int count) { g_failing_event_creations.store(count); }
 }  // namespace kernel_objects_test
 
 BOOL CloseHandle(HANDLE handle) {

@@ -6,6 +6,7 @@
 
 #include "platform/windows/windows_api.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -37,7 +38,15 @@ HANDLE CreateMutexA(void* security_attributes, BOOL initial_owner, const char* n
 
 BOOL ReleaseMutex(HANDLE mutex) { return ::ReleaseMutex(mutex); }
 
+namespace {
+std::atomic<int> g_failing_event_creations{0};  // CreateEventA calls still to fail
+}  // namespace
+
 HANDLE CreateEventA(void* security_attributes, BOOL manual_reset, BOOL initial_state, const char* name) {
+  if (g_failing_event_creations.load() > 0 && g_failing_event_creations.fetch_sub(1) > 0) {
+    ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
   const HANDLE event =
       ::CreateEventA(static_cast<LPSECURITY_ATTRIBUTES>(security_attributes), manual_reset, initial_state, name);
   if (event != nullptr) {
@@ -84,6 +93,7 @@ int LiveEvents() {
   for (const auto& [handle, event] : Events().handles) events.insert(event.get());
   return static_cast<int>(events.size());
 }
+void FailEventCreation(int count) { g_failing_event_creations.store(count); }
 }  // namespace kernel_objects_test
 
 BOOL CloseHandle(HANDLE handle) {
