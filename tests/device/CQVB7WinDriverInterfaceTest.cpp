@@ -3,8 +3,10 @@
 #include "device/CQVB7WinDriverInterface.h"
 
 #include <array>
+#include <numeric>
 
 #include "platform/clock.h"
+#include "platform/sync.h"
 #include "tests/device/DeviceFixture.h"
 
 namespace device_test {
@@ -327,6 +329,351 @@ TEST_F(DriverInterfaceTest, SmallAccessors) {
   ASSERT_TRUE(machine().SetRegister(key_, 10054, 9));
   EXPECT_TRUE(driver_.ClearVirtualRegister10054());
   EXPECT_EQ(*machine().Register(key_, 10054), 0u);
+}
+
+// --- Interrupts and events ----------------------------------------------------------------
+
+// A driver interface whose event slots a test can hand to ConfigureSubscription, as the
+// card's wrappers hand them.
+class EventDriver : public CQVB7WinDriverInterface {
+ public:
+  plat::HANDLE* Slot(std::uint32_t type) { return &events_[EventSlot(type)]; }
+};
+
+class InterruptTest : public DeviceTest {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    events_before_ = plat::kernel_objects_test::LiveEvents();
+  }
+  void TearDown() override {
+    driver_.Close();
+    plat::kernel_objects_test::FailEventCreation(0);
+    DeviceTest::TearDown();
+  }
+  void OpenOne(std::uint32_t type, std::uint32_t driver_word = 0x2000, bool display_errors = false) {
+    BoardSpec spec = Spec(type);
+    spec.driver_word = driver_word;
+    key_ = machine().AddBoard(spec);
+    ASSERT_TRUE(driver_.Open(0, display_errors, type, nullptr));
+    machine().ClearLogs();
+  }
+  // The event requests (Ids 4 and 11) the board received.
+  std::vector<LoggedRequest> EventRequests() {
+    std::vector<LoggedRequest> events;
+    for (const LoggedRequest& entry : Log(key_)) {
+      if (entry.id == 4 || entry.id == 11) events.push_back(entry);
+    }
+    return events;
+  }
+  EventDriver driver_;
+  BoardKey key_;
+  int events_before_ = 0;
+};
+
+TEST_F(InterruptTest, RequestFormsFollowTheDriverWordAndBoardType) {
+  struct Case {
+    std::uint32_t type, driver_word;
+    std::uint32_t subscribe_id, subscribe_code, count_id, count_code;
+  };
+  const Case cases[] = {
+      {8, 0x0000, 4, 0x2F0003, 4, 0x2F0003},
+      {8, 0x2000, 11, 0x2F0003, 11, 0x2F0003},
+      {256, 0x0000, 11, 0x22182C, 4, 0x221810},
+      {256, 0x2000, 11, 0x22182C, 11, 0x22182C},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    SCOPED_TRACE(c.driver_word);
+    machine().Configure("boards=0");
+    OpenOne(c.type, c.driver_word);
+    ASSERT_TRUE(driver_.ConfigureSubscription(true, 0, driver_.Slot(0)));
+    std::uint32_t count = 77;
+    ASSERT_TRUE(driver_.getInterruptCount(0, &count));
+    EXPECT_EQ(count, 0u);
+    ASSERT_TRUE(driver_.ConfigureSubscription(false, 0, driver_.Slot(0)));
+    const std::vector<LoggedRequest> events = EventRequests();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].id, c.subscribe_id);
+    EXPECT_EQ(events[0].control_code, c.subscribe_code);
+    EXPECT_EQ(events[0].flags, 1u);
+    EXPECT_EQ(events[1].id, c.count_id);
+    EXPECT_EQ(events[1].control_code, c.count_code);
+    EXPECT_EQ(events[2].id, c.subscribe_id);
+    EXPECT_EQ(events[2].flags, 2u);
+    driver_.Close();
+  }
+}
+
+TEST_F(InterruptTest, SubscribingTwiceSendsOneRequestAndKeepsOneEvent) {
+  OpenOne(8);
+  ASSERT_TRUE(driver_.ConfigureSubscription(true, 0, driver_.Slot(0)));
+  const plat::HANDLE event = *driver_.Slot(0);
+  ASSERT_NE(event, nullptr);
+  EXPECT_EQ(driver_.GetInterruptEventHandle(0), event);
+  EXPECT_TRUE(driver_.ConfigureSubscription(true, 0, driver_.Slot(0)));
+  EXPECT_EQ(*driver_.Slot(0), event);
+  EXPECT_EQ(EventRequests().size(), 1u);
+  EXPECT_EQ(plat::kernel_objects_test::LiveEvents(), events_before_ + 1);
+  // Unsubscribing a type never subscribed sends nothing.
+  EXPECT_TRUE(driver_.ConfigureSubscription(false, 15, driver_.Slot(15)));
+  EXPECT_EQ(EventRequests().size(), 1u);
+  EXPECT_EQ(driver_.GetInterruptEventHandle(1), nullptr);   // no slot
+  EXPECT_EQ(driver_.GetInterruptEventHandle(12), nullptr);  // no slot
+}
+
+TEST_F(InterruptTest, VerticalInterruptWaitsOn1080i5994) {
+  OpenOne(8);  // the board runs 1080i 59.94: one interrupt per field of 1001/60000 s
+  ASSERT_TRUE(driver_.ConfigureInterrupt(true, 0));
+  ASSERT_TRUE(driver_.ConfigureSubscription(true, 0, driver_.Slot(0)));
+  const std::int64_t field_ticks_floor = 166833;  // 10^7 x 1001 / 60000 = 166833.3
+  const std::int64_t before = plat::clock::NowTicks();
+  ASSERT_TRUE(driver_.WaitForInterrupt(0, 50));
+  const std::int64_t first = plat::clock::NowTicks();
+  EXPECT_GT(first, before);
+  EXPECT_LE(first - before, field_ticks_floor + 1);
+  std::uint32_t driver_count = 0;
+  ASSERT_TRUE(driver_.getInterruptCount(0, &driver_count));
+
+  for (int i = 0; i < 1000; ++i) ASSERT_TRUE(driver_.WaitForInterrupt(0, 50));
+  // 1000 fields are 166,833,333.3 ticks; each interrupt falls on a whole tick.
+  const std::int64_t elapsed = plat::clock::NowTicks() - first;
+  EXPECT_GE(elapsed, 166'833'333);
+  EXPECT_LE(elapsed, 166'833'334);
+  EXPECT_EQ(driver_.GetEventCount(0), 1001u);
+  std::uint32_t after = 0;
+  ASSERT_TRUE(driver_.getInterruptCount(0, &after));
+  EXPECT_EQ(after - driver_count, 1000u);
+}
+
+TEST_F(InterruptTest, WaitsThatEndWithoutAnEvent) {
+  OpenOne(8);
+  ASSERT_TRUE(driver_.ConfigureSubscription(true, 0, driver_.Slot(0)));  // subscribed, not enabled
+  struct Case {
+    std::uint32_t type;
+    const char* what;
+  };
+  const Case cases[] = {{0, "disabled type"}, {1, "type without an event slot"}, {12, "slot of no type"},
+                        {15, "type without an event"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::int64_t before = plat::clock::NowTicks();
+    EXPECT_FALSE(driver_.WaitForInterrupt(c.type, 50));
+    EXPECT_EQ(plat::clock::NowTicks() - before, 50 * plat::clock::kTicksPerMillisecond);
+  }
+  EXPECT_EQ(driver_.GetEventCount(0), 0u);
+}
+
+TEST_F(InterruptTest, OnlyTheCountedTypesCountTheirEvents) {
+  OpenOne(8);
+  for (const std::uint32_t type : {15u, 4u}) {
+    ASSERT_TRUE(driver_.ConfigureInterrupt(true, type));
+    ASSERT_TRUE(driver_.ConfigureSubscription(true, type, driver_.Slot(type)));
+    ASSERT_TRUE(machine().RaiseInterrupt(key_, type));
+    EXPECT_TRUE(driver_.WaitForInterrupt(type, 50));
+  }
+  EXPECT_EQ(driver_.GetEventCount(15), 0u);
+  EXPECT_EQ(driver_.GetEventCount(4), 1u);
+  // The counters of the counted types, and no other.
+  for (const std::uint32_t type : {0u, 2u, 3u, 24u, 25u, 5u, 6u}) driver_.IncrementEventCount(type);
+  for (const std::uint32_t type : {1u, 7u, 15u, 28u, 99u}) driver_.IncrementEventCount(type);
+  for (const std::uint32_t type : {0u, 2u, 3u, 24u, 25u, 5u, 6u}) EXPECT_EQ(driver_.GetEventCount(type), 1u) << type;
+  EXPECT_EQ(driver_.GetEventCount(4), 1u);
+  EXPECT_EQ(driver_.GetEventCount(7), 0u);
+}
+
+TEST_F(InterruptTest, ConfigureInterruptEnablesWithGetAndDisablesWithSet) {
+  OpenOne(8, 0x2000, true);
+  ASSERT_TRUE(driver_.ConfigureInterrupt(true, 5));
+  EXPECT_TRUE(machine().InterruptEnabled(key_, 5));
+  ASSERT_TRUE(driver_.ConfigureInterrupt(false, 5));
+  EXPECT_FALSE(machine().InterruptEnabled(key_, 5));
+  const std::vector<LoggedRequest> log = Log(key_);
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].id, 3u);
+  EXPECT_EQ(log[0].flags, 1u);
+  EXPECT_EQ(log[1].flags, 2u);
+  EXPECT_EQ(log[0].in_size, 32u);
+  EXPECT_TRUE(MessageBoxTexts().empty());
+  EXPECT_FALSE(driver_.ConfigureInterrupt(true, 40));  // a type the driver does not have
+  std::uint32_t count = 5;
+  machine().RefuseRequests(11);
+  EXPECT_FALSE(driver_.getInterruptCount(0, &count));
+  EXPECT_EQ(count, 5u);
+  EXPECT_EQ(MessageBoxTexts(),
+            (std::vector<std::string>{"ConfigureInterrupt failed", "getInterruptCount() failed"}));
+}
+
+TEST_F(InterruptTest, FailedSubscriptionsLeaveNoEventAndFailedUnsubscriptionsKeepIt) {
+  OpenOne(8, 0x2000, true);
+  // The driver refuses: the new event goes again.
+  machine().RefuseRequests(11);
+  EXPECT_FALSE(driver_.ConfigureSubscription(true, 0, driver_.Slot(0)));
+  EXPECT_EQ(*driver_.Slot(0), nullptr);
+  EXPECT_EQ(plat::kernel_objects_test::LiveEvents(), events_before_);
+  // No event can be made: nothing is sent.
+  plat::kernel_objects_test::FailEventCreation(1);
+  machine().ClearLogs();
+  EXPECT_FALSE(driver_.ConfigureSubscription(true, 0, driver_.Slot(0)));
+  EXPECT_TRUE(EventRequests().empty());
+  EXPECT_EQ(MessageBoxTexts(),
+            (std::vector<std::string>{"ConfigureSubscription failed", "ConfigureSubscription failed"}));
+  // An unsubscription the driver refuses keeps the event for another try.
+  ASSERT_TRUE(driver_.ConfigureSubscription(true, 0, driver_.Slot(0)));
+  machine().RefuseRequests(11);
+  EXPECT_FALSE(driver_.ConfigureSubscription(false, 0, driver_.Slot(0)));
+  EXPECT_NE(*driver_.Slot(0), nullptr);
+  EXPECT_TRUE(driver_.ConfigureSubscription(false, 0, driver_.Slot(0)));
+  EXPECT_EQ(*driver_.Slot(0), nullptr);
+  EXPECT_EQ(plat::kernel_objects_test::LiveEvents(), events_before_);
+}
+
+TEST_F(InterruptTest, CloseLeavesNoEventAlive) {
+  OpenOne(8);
+  for (const std::uint32_t type : {0u, 15u, 4u, 28u, 10u}) {
+    ASSERT_TRUE(driver_.ConfigureSubscription(true, type, driver_.Slot(type)));
+  }
+  EXPECT_EQ(plat::kernel_objects_test::LiveEvents(), events_before_ + 5);
+  EXPECT_EQ(machine().SubscriptionCount(key_), 5u);
+  ASSERT_TRUE(driver_.Close());
+  EXPECT_EQ(plat::kernel_objects_test::LiveEvents(), events_before_);
+  EXPECT_EQ(machine().SubscriptionCount(key_), 0u);
+
+  // Even when the driver refuses every unsubscription, closing the device ends them.
+  ASSERT_TRUE(driver_.Open(0, false, 8, nullptr));
+  ASSERT_TRUE(driver_.ConfigureSubscription(true, 0, driver_.Slot(0)));
+  ASSERT_TRUE(driver_.ConfigureSubscription(true, 2, driver_.Slot(2)));
+  machine().RefuseRequests(11, -1);
+  ASSERT_TRUE(driver_.Close());
+  EXPECT_EQ(plat::kernel_objects_test::LiveEvents(), events_before_);
+  EXPECT_EQ(machine().SubscriptionCount(key_), 0u);
+  EXPECT_EQ(driver_.GetInterruptEventHandle(0), nullptr);
+  machine().ClearFaults();
+}
+
+// --- Memory windows and DMA ---------------------------------------------------------------
+
+class DmaTest : public DriverInterfaceTest {};
+
+TEST_F(DmaTest, TransfersBothWaysThroughFrame3AreByteIdentical) {
+  OpenOne(8);  // MERVA 3G: 56 frames of 8 MiB
+  std::vector<std::uint8_t> out(1 << 20);
+  std::uint32_t x = 12345;
+  for (auto& b : out) b = static_cast<std::uint8_t>((x = x * 1103515245u + 12345u) >> 24);
+  ASSERT_TRUE(driver_.DmaTransfer(1, false, 3, out.data(), 0x100000, static_cast<std::uint32_t>(out.size()), true));
+  std::vector<std::uint8_t> back(out.size(), 0);
+  ASSERT_TRUE(driver_.DmaTransfer(2, true, 3, back.data(), 0x100000, static_cast<std::uint32_t>(back.size()), false));
+  EXPECT_EQ(back, out);
+  const std::vector<LoggedRequest> log = Log(key_);
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].id, 5u);
+  EXPECT_EQ(log[0].flags, 2u);  // host to card
+  EXPECT_EQ(log[0].bytes[72], 1u);
+  EXPECT_EQ(log[1].flags, 1u);  // card to host
+  EXPECT_EQ(log[1].bytes[72], 0u);
+  EXPECT_EQ(machine().ResidentFrames(key_), 1u);
+}
+
+TEST_F(DmaTest, TransfersBeyondFrameMemoryFail) {
+  OpenOne(8, true);
+  std::vector<std::uint8_t> buffer(4096);
+  EXPECT_FALSE(driver_.DmaTransfer(0, true, 56, buffer.data(), 0, 4096, true));
+  EXPECT_FALSE(driver_.DmaTransfer(0, false, 0, buffer.data(), 0x800000 - 4095, 4096, true));
+  EXPECT_FALSE(driver_.DmaTransfer(0, true, 0, nullptr, 0, 4096, true));
+  EXPECT_EQ(MessageBoxTexts(), std::vector<std::string>(3, "DmaTransfer failed"));
+  EXPECT_TRUE(driver_.DmaTransfer(0, true, 55, buffer.data(), 0x800000 - 4096, 4096, true));
+}
+
+TEST_F(DmaTest, LockedBuffersAreUnlockedAll) {
+  OpenOne(8);
+  std::vector<std::uint8_t> a(256), b(256), c(256), stranger(256);
+  for (auto* buffer : {&a, &b, &c}) ASSERT_TRUE(driver_.LockDmaBuffer(buffer->data(), 256));
+  EXPECT_EQ(driver_.GetLockedDmaBuffers().size(), 3u);
+  EXPECT_EQ(machine().LockedBuffers(machine().Handles(key_)[0]).size(), 3u);
+  // An address that is not locked is still sent; the list stays.
+  machine().ClearLogs();
+  EXPECT_TRUE(driver_.UnlockDmaBuffer(stranger.data()));
+  EXPECT_EQ(Log(key_).size(), 1u);
+  EXPECT_EQ(driver_.GetLockedDmaBuffers().size(), 3u);
+
+  machine().ClearLogs();
+  EXPECT_TRUE(driver_.UnlockAllDmaBuffers());
+  const std::vector<LoggedRequest> log = Log(key_);
+  ASSERT_EQ(log.size(), 3u);
+  for (const LoggedRequest& entry : log) {
+    EXPECT_EQ(entry.id, 5u);
+    EXPECT_EQ(entry.flags, 2u);
+    EXPECT_EQ(entry.bytes[72], 1u);
+  }
+  EXPECT_TRUE(driver_.GetLockedDmaBuffers().empty());
+  EXPECT_TRUE(machine().LockedBuffers(machine().Handles(key_)[0]).empty());
+
+  // A refused lock or unlock leaves the list as it was.
+  machine().RefuseRequests(5);
+  EXPECT_FALSE(driver_.LockDmaBuffer(a.data(), 256));
+  EXPECT_TRUE(driver_.GetLockedDmaBuffers().empty());
+  ASSERT_TRUE(driver_.LockDmaBuffer(a.data(), 256));
+  machine().RefuseRequests(5);
+  EXPECT_FALSE(driver_.UnlockDmaBuffer(a.data()));
+  EXPECT_EQ(driver_.GetLockedDmaBuffers().size(), 1u);
+}
+
+TEST_F(DmaTest, FrameBufferWindow) {
+  for (const std::uint32_t board_id : {0x10196500u, 0x10160100u}) {
+    SCOPED_TRACE(board_id);
+    machine().Configure("boards=0");
+    key_ = machine().AddBoard(Spec(8, board_id));
+    ASSERT_TRUE(driver_.Open(0, false, 8, nullptr));
+    ASSERT_TRUE(driver_.MapFrameBuffers());
+    EXPECT_NE(driver_.GetFrameBufferPointer(0), nullptr);
+    // 0x10160100 puts its third pointer at its frame-buffer offset, which is 0.
+    EXPECT_EQ(driver_.GetFrameBufferPointer(1), driver_.GetFrameBufferPointer(0));
+    EXPECT_EQ(driver_.GetFrameBufferPointer(2), driver_.GetFrameBufferPointer(0));
+    // Mapping again gives the earlier window back first.
+    ASSERT_TRUE(driver_.MapFrameBuffers());
+    EXPECT_EQ(machine().MappedWindows(key_), 1u);
+    EXPECT_TRUE(driver_.UnmapFrameBuffers());
+    EXPECT_EQ(driver_.GetFrameBufferPointer(0), nullptr);
+    EXPECT_EQ(machine().MappedWindows(key_), 0u);
+    // Nothing mapped: no unmap request.
+    machine().ClearLogs();
+    EXPECT_TRUE(driver_.UnmapFrameBuffers());
+    for (const LoggedRequest& entry : Log(key_)) EXPECT_NE(entry.id, 2u);
+    driver_.Close();
+  }
+}
+
+TEST_F(DmaTest, RegisterAndAuxWindowsAreSeparateAndCloseUnmapsBoth) {
+  OpenOne(8, true);
+  ASSERT_TRUE(driver_.MapRegisters());
+  EXPECT_EQ(driver_.GetRegisterWindowSize(), 0x4000u);
+  ASSERT_TRUE(driver_.MapAuxMemory());
+  EXPECT_EQ(driver_.GetAuxMemorySize(), 0x100000u);
+  EXPECT_NE(driver_.GetAuxMemory(), driver_.GetRegisterWindow());
+  ASSERT_TRUE(driver_.UnmapRegisters());
+  EXPECT_NE(driver_.GetAuxMemory(), nullptr);
+  EXPECT_EQ(machine().MappedWindows(key_), 1u);
+  ASSERT_TRUE(driver_.MapRegisters());
+  ASSERT_TRUE(driver_.MapFrameBuffers());
+  EXPECT_EQ(machine().MappedWindows(key_), 3u);
+  ASSERT_TRUE(driver_.Close());
+  EXPECT_EQ(machine().MappedWindows(key_), 0u);
+
+  // An unmap the driver refuses still forgets the window; register and aux windows fail
+  // silently, the frame buffers with a message.
+  ASSERT_TRUE(driver_.Open(0, true, 8, nullptr));
+  ASSERT_TRUE(driver_.MapRegisters());
+  ASSERT_TRUE(driver_.MapFrameBuffers());
+  machine().RefuseRequests(2, 2);
+  EXPECT_FALSE(driver_.UnmapRegisters());
+  EXPECT_EQ(driver_.GetRegisterWindow(), nullptr);
+  EXPECT_TRUE(driver_.UnmapRegisters());
+  EXPECT_FALSE(driver_.UnmapFrameBuffers());
+  EXPECT_EQ(driver_.GetFrameBufferPointer(0), nullptr);
+  EXPECT_EQ(MessageBoxTexts(), std::vector<std::string>{"UnmapFrameBuffers failed"});
+  machine().RefuseRequests(2, 1);
+  EXPECT_FALSE(driver_.MapFrameBuffers());
+  EXPECT_EQ(MessageBoxTexts().back(), "MapFrameBuffers failed");
 }
 
 }  // namespace

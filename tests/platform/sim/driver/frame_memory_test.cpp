@@ -161,3 +161,27 @@ TEST_F(FrameMemoryTest, WindowsMapToTokenAddressesThatAnUnmapMustName) {
 }
 
 }  // namespace
+
+#include "device/BoardCapabilities.h"
+#include "device/BoardNames.h"
+
+namespace {
+
+// The simulator keeps its own facts of each model's frame memory; they agree with the
+// device library's capability tables for every known board ID and for unknown ones.
+TEST(FrameMemoryTable, AgreesWithTheBoardCapabilityTables) {
+  std::vector<QVB7BoardID> ids;
+  for (const BoardNameRow& row : BoardNameTable) ids.push_back(row.id);
+  ids.push_back(0x10266403);  // unknown
+  std::size_t with_memory = 0;
+  for (const QVB7BoardID id : ids) {
+    SCOPED_TRACE(id);
+    const plat::sim::FrameMemoryRow* row = plat::sim::FindFrameMemory(id);
+    EXPECT_EQ(row ? row->frame_count : 0u, BoardFrameBufferCount(id));
+    EXPECT_EQ(row ? row->frame_size : 0u, BoardFrameBufferSize(id));
+    if (row) ++with_memory;
+  }
+  EXPECT_EQ(with_memory, std::size(plat::sim::kFrameMemoryTable));
+}
+
+}  // namespace
