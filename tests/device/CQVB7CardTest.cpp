@@ -6,7 +6,6 @@
 
 #include "tests/device/DeviceFixture.h"
 
-namespace device_test {
 namespace {
 
 constexpr std::uint32_t kMiB = 1024 * 1024;
@@ -394,4 +393,3 @@ TEST_F(CardTest, FrameGeometryWithFourFrameRasters) {
 }
 
 }  // namespace
-}  // namespace device_test

@@ -9,7 +9,6 @@
 #include "platform/sync.h"
 #include "tests/device/DeviceFixture.h"
 
-namespace device_test {
 namespace {
 
 // The property set of each board type as it lies in a request: the GUID's first three groups
@@ -677,4 +676,3 @@ TEST_F(DmaTest, RegisterAndAuxWindowsAreSeparateAndCloseUnmapsBoth) {
 }
 
 }  // namespace
-}  // namespace device_test

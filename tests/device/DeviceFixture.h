@@ -12,8 +12,6 @@
 #include "platform/sim/driver/machine.h"
 #include "platform/ui.h"
 
-namespace device_test {
-
 using plat::sim::BoardKey;
 using plat::sim::BoardSpec;
 using plat::sim::LoggedRequest;
@@ -50,4 +48,3 @@ class DeviceTest : public ::testing::Test {
   static std::vector<LoggedRequest> Log(BoardKey key) { return machine().BoardLog(key); }
 };
 
-}  // namespace device_test
