@@ -33,11 +33,18 @@ SPErr AcquireSuite(const char* name, int32 version, const void** suite) {
 }
 SPErr ReleaseSuite(const char* name, int32 version) { return Host().suites().Release(name, version); }
 
-Boolean TestAbort() { return 0; }
-void Progress(int32, int32) {}
+Boolean TestAbort() {
+  DemandingHost& host = Host();
+  ++host.abort_calls;
+  return host.abort_after >= 0 && host.abort_calls >= host.abort_after ? 1 : 0;
+}
+
+void Progress(int32 done, int32 total) { Host().progress.emplace_back(done, total); }
 
 OSErr AdvanceState() {
   DemandingHost& host = Host();
+  ++host.advance_calls;
+  if (host.advance_answer_after >= 0 && host.advance_calls >= host.advance_answer_after) return host.advance_answer;
   return host.image().Advance(host.record(), host.buffers());
 }
 
@@ -151,9 +158,37 @@ AcquireOutcome DemandingHost::RunAcquire(PluginMainProc entry) {
   return outcome;
 }
 
+void DemandingHost::OfferDescriptors(const Descriptor* initial, int16 play_info) {
+  descriptor_parameters_ = PIDescriptorParameters{};
+  descriptor_parameters_.descriptorParametersVersion = kCurrentDescriptorParametersVersion;
+  descriptor_parameters_.playInfo = play_info;
+  descriptor_parameters_.recordInfo = 0;
+  descriptor_parameters_.descriptor = initial != nullptr ? descriptors_.Store(*initial) : nullptr;
+  descriptor_parameters_.writeDescriptorProcs = &descriptors_.write_procs();
+  descriptor_parameters_.readDescriptorProcs = &descriptors_.read_procs();
+  record_->descriptorParameters = &descriptor_parameters_;
+}
+
+bool DemandingHost::HeldDescriptor(Descriptor* descriptor) {
+  return descriptor_parameters_.descriptor != nullptr && descriptors_.Load(descriptor_parameters_.descriptor, descriptor);
+}
+
+std::vector<std::string> DemandingHost::Outstanding() const {
+  std::vector<std::string> outstanding;
+  if (buffers_.live() != 0) outstanding.push_back(std::to_string(buffers_.live()) + " buffers not freed");
+  int held = 0;
+  if (handles_.Knows(reinterpret_cast<Handle>(data_))) ++held;
+  if (handles_.Knows(descriptor_parameters_.descriptor)) ++held;
+  if (handles_.live() != held) outstanding.push_back(std::to_string(handles_.live() - held) + " handles not disposed");
+  if (descriptors_.open_readers() != 0) outstanding.push_back(std::to_string(descriptors_.open_readers()) + " readers open");
+  if (descriptors_.open_writers() != 0) outstanding.push_back(std::to_string(descriptors_.open_writers()) + " writers open");
+  return outstanding;
+}
+
 std::vector<std::string> DemandingHost::Complaints() const {
   std::vector<std::string> all = record_complaints_;
-  for (const auto* list : {&handles_.complaints, &buffers_.complaints, &suites_.complaints, &image_.complaints}) {
+  for (const auto* list : {&handles_.complaints, &buffers_.complaints, &suites_.complaints, &image_.complaints,
+                           &descriptors_.complaints}) {
     all.insert(all.end(), list->begin(), list->end());
   }
   return all;

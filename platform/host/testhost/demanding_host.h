@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host/host.h"
 #include "platform/host/testhost/host_buffers.h"
+#include "platform/host/testhost/host_descriptors.h"
 #include "platform/host/testhost/host_handles.h"
 #include "platform/host/testhost/host_image.h"
 #include "platform/host/testhost/host_records.h"
@@ -61,6 +63,29 @@ class DemandingHost {
   HostBuffers& buffers() { return buffers_; }
   HostSuites& suites() { return suites_; }
   HostImage& image() { return image_; }
+  HostDescriptors& descriptors() { return descriptors_; }
+
+  // Offers the descriptor tables with `initial` (none: no descriptor) and `play_info`.
+  void OfferDescriptors(const Descriptor* initial, plat::host::int16 play_info);
+  plat::host::PIDescriptorParameters& descriptor_parameters() { return descriptor_parameters_; }
+  // The descriptor the host holds now, read back (false when it holds none).
+  bool HeldDescriptor(Descriptor* descriptor);
+
+  // Faults and answers a test sets. The abort test answers true from its `abort_after`-th
+  // call on (-1: never); advance-state answers `advance_answer` from its
+  // `advance_answer_after`-th call on (-1: never), taking nothing.
+  int abort_after = -1;
+  int advance_answer_after = -1;
+  plat::host::OSErr advance_answer = plat::host::noErr;
+  int abort_calls = 0;
+  int advance_calls = 0;
+  // Every progress report, as (done, total).
+  std::vector<std::pair<plat::host::int32, plat::host::int32>> progress;
+
+  // What the module still holds of the host's: buffers not freed, handles not disposed
+  // (beyond the globals block in the data word and the descriptor the host holds), readers
+  // and writers not closed. Empty when everything came back.
+  std::vector<std::string> Outstanding() const;
   plat::host::SPBasicSuite& basic_suite() { return basic_suite_; }
 
   // Every protocol violation seen by any part of the host.
@@ -86,6 +111,8 @@ class DemandingHost {
   HostBuffers buffers_;
   HostSuites suites_;
   HostImage image_;
+  HostDescriptors descriptors_{handles_};
+  plat::host::PIDescriptorParameters descriptor_parameters_{};
 };
 
 }  // namespace testhost

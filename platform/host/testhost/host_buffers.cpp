@@ -35,7 +35,7 @@ OSErr HostBuffers::Allocate(int32 size, BufferID* id) {
 
 Ptr HostBuffers::Lock(BufferID id) {
   Buffer* buffer = Find(id, "lock");
-  if (buffer == nullptr) return nullptr;
+  if (buffer == nullptr || fail_locks) return nullptr;
   ++buffer->locks;
   return buffer->bytes.get();
 }

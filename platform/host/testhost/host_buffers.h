@@ -20,6 +20,8 @@ class HostBuffers {
   void Unlock(plat::host::BufferID id);
   void Free(plat::host::BufferID id);
   plat::host::int32 Space() const { return space_limit_ - used_; }
+  // A new limit for the space (a test that wants smaller or larger bands).
+  void set_space_limit(plat::host::int32 limit) { space_limit_ = limit; }
 
   // Where [address, address + size) lies: in no buffer of ours, within a locked or an
   // unlocked one, or starting in one and running past its end.
@@ -28,6 +30,8 @@ class HostBuffers {
   int live() const { return static_cast<int>(buffers_.size()); }
   int allocations() const { return allocations_; }
 
+  // A host whose buffer locks fail (every lock answers null).
+  bool fail_locks = false;
   std::vector<std::string> complaints;
 
  private:

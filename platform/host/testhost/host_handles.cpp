@@ -52,6 +52,13 @@ bool HostHandles::Knows(Handle handle) const {
   return handle != nullptr && handles_.count(reinterpret_cast<Block*>(handle)) != 0;
 }
 
+bool HostHandles::Contents(Handle handle, std::vector<char>* bytes) const {
+  if (!Knows(handle)) return false;
+  const auto* block = reinterpret_cast<const Block*>(handle);
+  bytes->assign(block->master, block->master + block->size);
+  return true;
+}
+
 int HostHandles::LockCount(Handle handle) const {
   return Knows(handle) ? reinterpret_cast<const Block*>(handle)->locks : 0;
 }

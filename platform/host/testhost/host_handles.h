@@ -26,6 +26,8 @@ class HostHandles {
   void Unlock(plat::host::Handle handle);
 
   bool Knows(plat::host::Handle handle) const;
+  // The handle's bytes, as the host reads them; false for a handle it never gave.
+  bool Contents(plat::host::Handle handle, std::vector<char>* bytes) const;
   int LockCount(plat::host::Handle handle) const;
   int live() const { return static_cast<int>(handles_.size()); }
   int moves() const { return moves_; }

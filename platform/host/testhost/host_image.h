@@ -1,8 +1,11 @@
 // The document the test host builds from the module's deliveries: the image description
-// the module gave at Start, and the pixels each advance-state call hands over, checked
-// field by field against that description.
+// the module gave at Start (bitmap at depth 1 with one plane; grayscale, indexed colour with
+// its three colour tables, and RGB at depth 8), and the pixels each advance-state call hands
+// over, checked field by field against that description. With read-back asked for, the
+// host writes the stored pixels of the band into the module's buffer instead.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,9 +28,18 @@ class HostImage {
   std::int32_t height() const { return height_; }
   int planes() const { return planes_; }
   int mode() const { return mode_; }
+  int depth() const { return depth_; }
+  // Bytes of one stored row: planes per pixel at depth 8, eight pixels a byte at depth 1.
+  std::int64_t row_bytes() const { return row_bytes_; }
+  // The indexed image's colour tables.
+  const std::array<std::uint8_t, 256>& red_lut() const { return red_; }
+  const std::array<std::uint8_t, 256>& green_lut() const { return green_; }
+  const std::array<std::uint8_t, 256>& blue_lut() const { return blue_; }
+  int read_backs() const { return read_backs_; }
   bool delivered() const { return deliveries_ > 0; }
   int deliveries() const { return deliveries_; }
-  // Interleaved 8-bit samples, planes per pixel, rows top to bottom.
+  // Interleaved 8-bit samples, planes per pixel, rows top to bottom (at depth 1 the packed
+  // rows, most significant bit first).
   const std::vector<std::uint8_t>& pixels() const { return pixels_; }
 
   std::vector<std::string> complaints;
@@ -40,7 +52,13 @@ class HostImage {
   std::int32_t height_ = 0;
   int planes_ = 0;
   int mode_ = 0;
+  int depth_ = 0;
+  std::int64_t row_bytes_ = 0;
   int deliveries_ = 0;
+  int read_backs_ = 0;
+  std::array<std::uint8_t, 256> red_{};
+  std::array<std::uint8_t, 256> green_{};
+  std::array<std::uint8_t, 256> blue_{};
   std::vector<std::uint8_t> pixels_;
 };
 
