@@ -64,6 +64,172 @@ std::int64_t Param(StreamsDataVideoImage* image, std::int32_t id) {
   return image->GetParam(id, &value) == StreamsStatus::Ok ? value : 0;
 }
 
+
+// How a pair of formats converts: one step, or two through an intermediate of `stride`
+// bytes a row.
+struct Route {
+  Step first;
+  Step second;
+  bool two = false;
+  std::int64_t stride = 0;
+};
+
+// The route for the pair, checked before anything is written: 0, or 3 when no converter the
+// node can run serves it.
+std::int32_t PlanRoute(const StreamsFourcc& destination, const StreamsFourcc& source, DynlibIpp* accelerator,
+                       std::int32_t width, std::int32_t height, Route* route) {
+  if (Find(destination, source, &route->first)) {
+    return Usable(route->first, accelerator) ? StreamsStatus::Ok : StreamsStatus::NotSupported;
+  }
+  for (const StreamsFourccRow& row : StreamsFourccTable) {
+    if (row.kind != StreamsMediaKind::Video) continue;
+    const StreamsFourcc between(row.code);
+    Step first, second;
+    if (!Find(between, source, &first) || !Find(destination, between, &second)) continue;
+    if (!Usable(first, accelerator) || !Usable(second, accelerator)) continue;
+    const std::int64_t stride = StreamsImageConv::LineBytes(between, width);
+    if (stride * std::max(height, 0) == 0 || stride > INT32_MAX) continue;
+    *route = Route{first, second, true, stride};
+    return StreamsStatus::Ok;
+  }
+  return StreamsStatus::NotSupported;
+}
+
+// Runs a planned route: 0, or 4 when the intermediate cannot be had.
+std::int32_t RunRoute(const Route& route, DynlibIpp* accelerator, void* destination, std::int32_t destination_stride,
+                      const void* source, std::int32_t source_stride, std::int32_t width, std::int32_t height) {
+  if (!route.two) {
+    Run(route.first, accelerator, destination, destination_stride, source, source_stride, width, height);
+    return StreamsStatus::Ok;
+  }
+  const Step& first = route.first;
+  const Step& second = route.second;
+  // 4:2:2 to RGBA through BGRA in one pass, unless the accelerator takes the first step.
+  const FrameConverter fused =
+      first.frame != nullptr && second.shuffle != nullptr ? FusedWithShuffle(first.frame, second.map, second.kind)
+                                                          : nullptr;
+  if (fused != nullptr && (accelerator == nullptr || accelerator->GetFunction(kIppCbYCr422ToBGR_8u_C2C4R) == nullptr)) {
+    fused(nullptr, destination, destination_stride, source, source_stride, width, height);
+    return StreamsStatus::Ok;
+  }
+  // Without the accelerator, and with steps that convert row by row, the intermediate is a
+  // strip of rows that stays in cache; otherwise the whole image.
+  const std::int64_t stride = route.stride;
+  const bool strips = accelerator == nullptr && RowLocal(first) && RowLocal(second);
+  const std::int64_t rows = strips ? std::clamp<std::int64_t>(kStripBytes / stride, 1, height) : height;
+  std::unique_ptr<std::uint8_t[]> temporary;
+  try {
+    temporary = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(stride * rows));
+  } catch (const std::bad_alloc&) {
+    return StreamsStatus::SizeLimit;
+  }
+  const auto s = static_cast<std::int32_t>(stride);
+  for (std::int64_t y = 0; y < height; y += rows) {
+    const auto n = static_cast<std::int32_t>(std::min<std::int64_t>(rows, height - y));
+    const auto* in = static_cast<const std::uint8_t*>(source) + y * source_stride;
+    auto* out = static_cast<std::uint8_t*>(destination) + y * destination_stride;
+    Run(first, accelerator, temporary.get(), s, in, source_stride, width, n);
+    Run(second, accelerator, out, destination_stride, temporary.get(), s, width, n);
+  }
+  return StreamsStatus::Ok;
+}
+
+// A source image's geometry as Convert checked it, with what the destination gets.
+struct Geometry {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::int64_t row_bytes = 0;      // the source's
+  std::int64_t out_row_bytes = 0;  // the destination's
+  std::int64_t padded_stride = 0;  // rows of a zero-padded copy of the source; 0 for none
+};
+
+// Bytes a row of `width` pixels of `format` needs, in 64 bits; -1 for a row the catalogue
+// cannot describe (it answers 0 bytes for a row past 2^31 bytes).
+std::int64_t RowNeed(const StreamsFourcc& format, std::int32_t width) {
+  if (width > 0 && format.GetPixelsPerGroup() != 0 && format.GetRowBytes(width) == 0) return -1;
+  return StreamsImageConv::LineBytes(format, width);
+}
+
+// Whether a source of that geometry converts into `to` within the image limit. Every product
+// is taken in 64 bits from values of at most 31 bits, so none wraps.
+bool CheckGeometry(const StreamsFourcc& from, const StreamsFourcc& to, std::int64_t width, std::int64_t height,
+                   std::int64_t row_bytes, std::int64_t size, Geometry* g) {
+  namespace P = StreamsVideoImageParam;
+  if (width < 0 || height < 0 || row_bytes < 0 || width > INT32_MAX || height > INT32_MAX || row_bytes > INT32_MAX) {
+    return false;
+  }
+  g->width = static_cast<std::int32_t>(width);
+  g->height = static_cast<std::int32_t>(height);
+  g->row_bytes = row_bytes;
+  // The source holds its rows, and each row the bytes its format gives its width.
+  const std::int64_t in_row = RowNeed(from, g->width);
+  if (in_row < 0 || size < row_bytes * height || row_bytes < from.GetRowBytes(g->width)) return false;
+  // The destination's rows and buffer, within what an image may hold.
+  g->out_row_bytes = RowNeed(to, g->width);
+  if (g->out_row_bytes < 0 || g->out_row_bytes > INT32_MAX || g->out_row_bytes * height > P::kMaxDataSize) {
+    return false;
+  }
+  // Cut `v210` rows are read through a zero-padded copy, held to the same limit.
+  if (from.GetCanonicalFourcc() == F("v210") && row_bytes < in_row) {
+    if (in_row > INT32_MAX || in_row * height > P::kMaxDataSize) return false;
+    g->padded_stride = in_row;
+  }
+  return true;
+}
+
+// Describes the destination after the source and converts into it.
+std::int32_t ConvertImage(StreamsDataVideoImage& src, StreamsDataVideoImage& dst, const Geometry& g,
+                          const Route& route, DynlibIpp* accelerator) {
+  namespace P = StreamsVideoImageParam;
+  VYXTimeBase time_base;
+  StreamsRect aspect;
+  src.GetTimeBaseParam(P::TimeBase, &time_base);
+  src.GetRectParam(P::AspectRect, &aspect);
+  dst.SetParam(P::RowBytes, g.out_row_bytes);
+  dst.SetParam(P::Width, g.width);
+  dst.SetParam(P::Height, g.height);
+  dst.SetParam(P::Flip, Param(&src, P::Flip));
+  dst.SetParam(P::ScanType, Param(&src, P::ScanType));
+  dst.SetParam(P::UserValue, Param(&src, P::UserValue));
+  dst.SetParam(P::Timecode, Param(&src, P::Timecode));
+  dst.SetTimeBaseParam(P::TimeBase, time_base);
+  dst.SetRectParam(P::AspectRect, aspect);
+  dst.SetParam(P::CaptureTime, Param(&src, P::CaptureTime));
+  dst.SetParam(P::DropFrame, Param(&src, P::DropFrame) != 0 ? 1 : 0);
+  const std::int64_t needed = g.out_row_bytes * g.height;
+  try {
+    dst.SetParam(P::DataSize, needed);
+  } catch (const std::bad_alloc&) {
+    return StreamsStatus::SizeLimit;
+  }
+  // A size the image refused leaves its old buffer: convert only into one that holds every
+  // row.
+  if (Param(&dst, P::DataSize) < needed) return StreamsStatus::SizeLimit;
+  auto* out = reinterpret_cast<void*>(static_cast<std::uintptr_t>(Param(&dst, P::DataPointer)));
+  const auto* in = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(Param(&src, P::DataPointer)));
+  if (out == nullptr || in == nullptr) return StreamsStatus::SizeLimit;
+  // The catalogue's `v210` row can end inside the last word of a partial group (width 1:
+  // 2 of 4 bytes; 1283: 3421 of 3424). Such rows are read into whole-word rows padded with
+  // zero bits, so that no kernel reads past the bytes a row has. CheckGeometry sized the
+  // copy within the image limit.
+  std::unique_ptr<std::uint8_t[]> padded;
+  if (g.padded_stride != 0) {
+    try {
+      padded = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(g.padded_stride * g.height));
+    } catch (const std::bad_alloc&) {
+      return StreamsStatus::SizeLimit;
+    }
+    for (std::int64_t y = 0; y < g.height; ++y) {
+      std::memcpy(padded.get() + y * g.padded_stride, static_cast<const std::uint8_t*>(in) + y * g.row_bytes,
+                  static_cast<std::size_t>(g.row_bytes));
+    }
+    in = padded.get();
+  }
+  const std::int64_t in_stride = g.padded_stride != 0 ? g.padded_stride : g.row_bytes;
+  return RunRoute(route, accelerator, out, static_cast<std::int32_t>(g.out_row_bytes), in,
+                  static_cast<std::int32_t>(in_stride), g.width, g.height);
+}
+
 }  // namespace
 
 // clang-format off
@@ -202,66 +368,15 @@ std::int32_t StreamsImageConv::Convert(StreamsBase* source, StreamsBase* destina
     namespace P = StreamsVideoImageParam;
     const StreamsFourcc from(static_cast<std::uint32_t>(Param(src, P::Fourcc)));
     const StreamsFourcc to(static_cast<std::uint32_t>(Param(dst, P::Fourcc)));
-    const std::int64_t row_bytes = Param(src, P::RowBytes);
-    const std::int64_t width = Param(src, P::Width);
-    const std::int64_t height = Param(src, P::Height);
-    const std::int64_t size = Param(src, P::DataSize);
-    // The source must hold its rows, and each row the bytes its format gives its width.
-    if (row_bytes < 0 || height < 0 || width < 0 || width > INT32_MAX || height > INT32_MAX ||
-        row_bytes > INT32_MAX || size < row_bytes * height ||
-        row_bytes < from.GetRowBytes(static_cast<std::int32_t>(width))) {
+    Geometry g;
+    // Nothing is read, allocated or changed for a geometry that does not hold up.
+    if (!CheckGeometry(from, to, Param(src, P::Width), Param(src, P::Height), Param(src, P::RowBytes),
+                       Param(src, P::DataSize), &g)) {
       return StreamsStatus::SizeLimit;
     }
-    const auto w = static_cast<std::int32_t>(width);
-    const auto h = static_cast<std::int32_t>(height);
-    const std::int64_t out_row_bytes = LineBytes(to, w);
-    if (out_row_bytes > INT32_MAX) return StreamsStatus::SizeLimit;
-    VYXTimeBase time_base;
-    StreamsRect aspect;
-    src->GetTimeBaseParam(P::TimeBase, &time_base);
-    src->GetRectParam(P::AspectRect, &aspect);
-    dst->SetParam(P::RowBytes, out_row_bytes);
-    dst->SetParam(P::Width, w);
-    dst->SetParam(P::Height, h);
-    dst->SetParam(P::Flip, Param(src, P::Flip));
-    dst->SetParam(P::ScanType, Param(src, P::ScanType));
-    dst->SetParam(P::UserValue, Param(src, P::UserValue));
-    dst->SetParam(P::Timecode, Param(src, P::Timecode));
-    dst->SetTimeBaseParam(P::TimeBase, time_base);
-    dst->SetRectParam(P::AspectRect, aspect);
-    dst->SetParam(P::CaptureTime, Param(src, P::CaptureTime));
-    dst->SetParam(P::DropFrame, Param(src, P::DropFrame) != 0 ? 1 : 0);
-    const std::int64_t needed = out_row_bytes * h;
-    try {
-      dst->SetParam(P::DataSize, needed);
-    } catch (const std::bad_alloc&) {
-      return StreamsStatus::SizeLimit;
-    }
-    // A size the image refused leaves its old buffer: convert only into one that holds
-    // every row.
-    if (Param(dst, P::DataSize) < needed) return StreamsStatus::SizeLimit;
-    auto* out = reinterpret_cast<void*>(static_cast<std::uintptr_t>(Param(dst, P::DataPointer)));
-    const auto* in = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(Param(src, P::DataPointer)));
-    std::int64_t in_stride = row_bytes;
-    // The catalogue's `v210` row can end inside the last word of a partial group (width 1:
-    // 2 of 4 bytes; 1283: 3421 of 3424). Such rows are read into whole-word rows padded with
-    // zero bits, so that no kernel reads past the bytes a row has.
-    std::unique_ptr<std::uint8_t[]> padded;
-    if (from.GetCanonicalFourcc() == F("v210") && row_bytes < V210LineBytes(w) && in != nullptr) {
-      in_stride = V210LineBytes(w);
-      try {
-        padded = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(in_stride * h));
-      } catch (const std::bad_alloc&) {
-        return StreamsStatus::SizeLimit;
-      }
-      for (std::int64_t y = 0; y < h; ++y) {
-        std::memcpy(padded.get() + y * in_stride, static_cast<const std::uint8_t*>(in) + y * row_bytes,
-                    static_cast<std::size_t>(row_bytes));
-      }
-      in = padded.get();
-    }
-    status = ConvertPixels(out, static_cast<std::int32_t>(out_row_bytes), to, in, static_cast<std::int32_t>(in_stride),
-                           from, w, h);
+    Route route;
+    status = PlanRoute(to, from, accelerator_.get(), g.width, g.height, &route);
+    if (status == StreamsStatus::Ok) status = ConvertImage(*src, *dst, g, route, accelerator_.get());
     if (timing) text += "[src: " + CodeText(from.GetFourcc()) + "] [tgt: " + CodeText(to.GetFourcc()) + "] ";
   }
   if (timing) {
@@ -275,48 +390,8 @@ std::int32_t StreamsImageConv::ConvertPixels(void* destination, std::int32_t des
                                              std::int32_t source_stride, const StreamsFourcc& source_format,
                                              std::int32_t width, std::int32_t height) {
   if (destination == nullptr || source == nullptr) return StreamsStatus::SizeLimit;
-  DynlibIpp* accelerator = accelerator_.get();
-  try {
-    Step direct;
-    if (Find(destination_format, source_format, &direct)) {
-      if (!Usable(direct, accelerator)) return StreamsStatus::NotSupported;
-      Run(direct, accelerator, destination, destination_stride, source, source_stride, width, height);
-      return StreamsStatus::Ok;
-    }
-    for (const StreamsFourccRow& row : StreamsFourccTable) {
-      if (row.kind != StreamsMediaKind::Video) continue;
-      const StreamsFourcc between(row.code);
-      Step first, second;
-      if (!Find(between, source_format, &first) || !Find(destination_format, between, &second)) continue;
-      if (!Usable(first, accelerator) || !Usable(second, accelerator)) continue;
-      const std::int64_t stride = LineBytes(between, width);
-      const std::int64_t size = stride * std::max(height, 0);
-      if (size == 0 || stride > INT32_MAX) continue;
-      const auto s = static_cast<std::int32_t>(stride);
-      // 4:2:2 to RGBA through BGRA in one pass, unless the accelerator takes the first step.
-      const FrameConverter fused =
-          first.frame != nullptr && second.shuffle != nullptr ? FusedWithShuffle(first.frame, second.map, second.kind)
-                                                              : nullptr;
-      if (fused != nullptr && (accelerator == nullptr || accelerator->GetFunction(kIppCbYCr422ToBGR_8u_C2C4R) == nullptr)) {
-        fused(nullptr, destination, destination_stride, source, source_stride, width, height);
-        return StreamsStatus::Ok;
-      }
-      // Without the accelerator, and with steps that convert row by row, the intermediate is
-      // a strip of rows that stays in cache; otherwise the whole image.
-      const bool strips = accelerator == nullptr && RowLocal(first) && RowLocal(second);
-      const std::int64_t rows = strips ? std::clamp<std::int64_t>(kStripBytes / stride, 1, height) : height;
-      const auto temporary = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(stride * rows));
-      for (std::int64_t y = 0; y < height; y += rows) {
-        const auto n = static_cast<std::int32_t>(std::min<std::int64_t>(rows, height - y));
-        const auto* in = static_cast<const std::uint8_t*>(source) + y * source_stride;
-        auto* out = static_cast<std::uint8_t*>(destination) + y * destination_stride;
-        Run(first, accelerator, temporary.get(), s, in, source_stride, width, n);
-        Run(second, accelerator, out, destination_stride, temporary.get(), s, width, n);
-      }
-      return StreamsStatus::Ok;
-    }
-  } catch (const std::bad_alloc&) {
-    return StreamsStatus::SizeLimit;
-  }
-  return StreamsStatus::NotSupported;
+  Route route;
+  const std::int32_t status = PlanRoute(destination_format, source_format, accelerator_.get(), width, height, &route);
+  if (status != StreamsStatus::Ok) return status;
+  return RunRoute(route, accelerator_.get(), destination, destination_stride, source, source_stride, width, height);
 }

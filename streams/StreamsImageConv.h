@@ -48,9 +48,11 @@ class StreamsImageConv : public StreamsImage {
   std::int32_t Process(StreamsBase* source, StreamsBase* destination) override;
 
   // Converts one video image into another, whose format is already set: 0; 3 for objects
-  // that are not video images or a pair without a converter; 4, writing nothing, when the
-  // source's buffer or rows are too short for its geometry or the destination's buffer
-  // cannot be had.
+  // that are not video images or a pair without a converter; 4 when the source's buffer or
+  // rows are too short for its geometry, a row is too long for the catalogue to describe, or
+  // the destination's buffer would pass the image limit or cannot be had. The route and the
+  // geometry are checked before the destination is touched: a 3, and a 4 for the geometry,
+  // leave it as it was.
   std::int32_t Convert(StreamsBase* source, StreamsBase* destination);
 
   // Converts a pixel block: 0, 3 (no converter) or 4 (a null pointer, no memory).

@@ -265,6 +265,138 @@ TEST(ImageConverterTest, ConvertRefusesShortImages) {
   EXPECT_EQ(conv.Process(&src, &other), StreamsStatus::NotSupported);
 }
 
+// Everything of a destination image that Convert may set, to tell whether it was touched.
+struct ImageState {
+  std::int64_t row_bytes, width, height, flip, timecode, data_size;
+  Bytes pixels;
+  bool operator==(const ImageState&) const = default;
+};
+
+ImageState StateOf(StreamsDataVideoImage& image) {
+  const std::int64_t size = Get(image, P::DataSize);
+  const std::uint8_t* p = Pixels(image);
+  return {Get(image, P::RowBytes), Get(image, P::Width),    Get(image, P::Height),
+          Get(image, P::Flip),     Get(image, P::Timecode), size,
+          p != nullptr ? Bytes(p, p + size) : Bytes()};
+}
+
+// A destination that already describes an image of its own.
+void MakeUsedDestination(StreamsDataVideoImage& image, std::uint32_t fourcc) {
+  image.SetParam(P::Fourcc, fourcc);
+  image.SetParam(P::Width, 3);
+  image.SetParam(P::Height, 5);
+  image.SetParam(P::RowBytes, 12);
+  image.SetParam(P::Flip, 1);
+  image.SetParam(P::Timecode, 0x1234);
+  ASSERT_EQ(image.SetParam(P::DataSize, 60), StreamsStatus::Ok);
+  std::memset(Pixels(image), 0x5A, 60);
+}
+
+// A source image of that geometry over a buffer of `size` bytes of 0x33.
+void MakeSource(StreamsDataVideoImage& image, std::uint32_t fourcc, std::int64_t width, std::int64_t height,
+                std::int64_t row_bytes, std::int64_t size) {
+  image.SetParam(P::Fourcc, fourcc);
+  image.SetParam(P::Width, width);
+  image.SetParam(P::Height, height);
+  image.SetParam(P::RowBytes, row_bytes);
+  image.SetParam(P::Timecode, 0x9999);
+  ASSERT_EQ(image.SetParam(P::DataSize, size), StreamsStatus::Ok);
+  if (size > 0) std::memset(Pixels(image), 0x33, static_cast<std::size_t>(size));
+}
+
+// A pair the node cannot convert answers 3 and leaves the destination's parameters and
+// pixels as they were.
+TEST(ImageConverterTest, RefusedPairLeavesTheDestination) {
+  struct Case {
+    std::uint32_t from, to;
+    std::int32_t width, height, row_bytes;
+  };
+  const Case cases[] = {
+      {F("TEXT"), F("RGBA"), 4, 2, 4},    // nothing reads TEXT
+      {F("YV12"), F("RGBA"), 4, 4, 8},    // 4:2:0 needs the accelerator, through BGRA
+      {F("YV12"), F("2vuy"), 4, 4, 8},    // the same, directly
+      {F("RGBA"), F("YV12"), 4, 4, 16},   // and the other way, through 2vuy
+      {F("sowt"), F("BGRA"), 4, 1, 8},    // audio
+      {F("BGRA"), F("zzzz"), 2, 2, 8},    // a code the catalogue does not know
+  };
+  StreamsImageConv conv;
+  conv.SetUseAccelerator(false);
+  conv.Open();
+  for (const Case& c : cases) {
+    StreamsDataVideoImage src, dst;
+    MakeSource(src, c.from, c.width, c.height, c.row_bytes, std::int64_t{c.row_bytes} * c.height);
+    MakeUsedDestination(dst, c.to);
+    const ImageState before = StateOf(dst);
+    EXPECT_EQ(conv.Convert(&src, &dst), StreamsStatus::NotSupported) << std::hex << c.from << " " << c.to;
+    EXPECT_TRUE(StateOf(dst) == before) << std::hex << c.from << " " << c.to;
+  }
+  conv.Close();
+}
+
+// Geometries whose rows the catalogue cannot describe (past 2^31 bytes it answers 0 row
+// bytes), sources too short in 64-bit terms, and destinations or padded copies past the
+// image limit: 4 at once, before a byte of the source is read (the sources are a few bytes,
+// so AddressSanitizer sees any read past them) and with the destination as it was.
+TEST(ImageConverterTest, MalformedGeometryIsRefusedAtOnce) {
+  struct Case {
+    const char* what;
+    std::uint32_t from, to;
+    std::int64_t width, height, row_bytes, size;
+  };
+  constexpr std::int64_t k2G = std::int64_t{1} << 31;
+  const Case cases[] = {
+      {"FRGB row of 2^31 bytes", F("FRGB"), F("TEXT"), k2G / 16, 1, 16, 16},
+      {"BGRF row of 2^31 bytes", F("BGRF"), F("TEXT"), k2G / 16, 1, 16, 16},
+      {"A64B row of 2^31 bytes", F("A64B"), F("TEXT"), k2G / 8, 1, 16, 16},
+      {"B64A row of 2^31 bytes", F("B64A"), F("TEXT"), k2G / 8, 1, 16, 16},
+      {"FRGB to 2vuy", F("FRGB"), F("2vuy"), k2G / 16, 1, 16, 16},
+      {"FRGB past 2^31 bytes", F("FRGB"), F("BGRA"), k2G / 16 + 1000, 1, 16, 16},
+      {"v210 of 805,306,368", F("v210"), F("RGBA"), 805306368, 1, 16, 16},
+      {"v210 of 2^31 - 1", F("v210"), F("RGBA"), INT32_MAX, 1, 16, 16},
+      {"v210 just describable", F("v210"), F("RGBA"), 805306367, 1, 16, 16},
+      {"v210 cut rows, huge width", F("v210"), F("2vuy"), 805306366, 1, 2147483640, 16},
+      {"BGRA row too short", F("BGRA"), F("RGBA"), 1000, 1, 3999, 4000},
+      {"row bytes x height past 2^31", F("BGRA"), F("RGBA"), 4, 0x40000001, 4, 16},
+      {"row bytes x height wraps 32 bits", F("BGRA"), F("RGBA"), 1, 0x40000000, 4, 16},
+      {"negative row bytes", F("BGRA"), F("RGBA"), 4, 1, -16, 16},
+      {"destination row past 2^31 bytes", F("BGRA"), F("FRGB"), k2G / 16, 0, k2G / 4 - 4, 0},
+      {"destination past the image limit", F("2vuy"), F("FRGB"), 4096, 4097, 8192, 8192 * 4097},
+  };
+  StreamsImageConv conv;
+  conv.SetUseAccelerator(false);
+  conv.Open();
+  for (const Case& c : cases) {
+    StreamsDataVideoImage src, dst;
+    MakeSource(src, c.from, c.width, c.height, c.row_bytes, c.size);
+    MakeUsedDestination(dst, c.to);
+    const ImageState before = StateOf(dst);
+    EXPECT_EQ(conv.Convert(&src, &dst), StreamsStatus::SizeLimit) << c.what;
+    EXPECT_TRUE(StateOf(dst) == before) << c.what;
+  }
+  conv.Close();
+}
+
+// The zero-padded copy of cut v210 rows is held to the image limit like the destination,
+// which is checked first: 1 x 67,108,865 has rows of 2 bytes and copies of 4, too many for
+// an RGBA destination, and for the copy when the destination (TEXT) would fit.
+TEST(ImageConverterTest, ImageLimitHoldsForDestinationAndPaddedCopy) {
+  namespace Limit = StreamsVideoImageParam;
+  StreamsImageConv conv;
+  conv.SetUseAccelerator(false);
+  conv.Open();
+  const std::int64_t rows = Limit::kMaxDataSize / 4 + 1;
+  StreamsDataVideoImage src;
+  MakeSource(src, F("v210"), 1, rows, 2, 2 * rows);
+  for (const std::uint32_t to : {F("RGBA"), F("TEXT")}) {
+    StreamsDataVideoImage dst;
+    MakeUsedDestination(dst, to);
+    const ImageState before = StateOf(dst);
+    EXPECT_EQ(conv.Convert(&src, &dst), StreamsStatus::SizeLimit) << std::hex << to;
+    EXPECT_TRUE(StateOf(dst) == before) << std::hex << to;
+  }
+  conv.Close();
+}
+
 // Rows of the catalogue's length that end inside a word (the 1 x 1 image of an undetected
 // format: 2 bytes; 1283 pixels: 3421 bytes) convert as if the missing bytes were zero.
 TEST(ImageConverterTest, ShortV210RowsReadOnlyTheirBytes) {
