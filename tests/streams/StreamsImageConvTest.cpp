@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -518,12 +522,127 @@ TEST(ImageConverterTest, PerformanceLogNamesBothFormats) {
   conv.ClearLink(0);
 }
 
+namespace {
+
+// The studio-range coefficients of each standard for 8-bit RGB (112/255 = 0.43921569): Y, Cb
+// and Cr from R, G, B.
+constexpr float kY601[3] = {0.25678819f, 0.50412941f, 0.097905897f};
+constexpr float kCb601[3] = {-0.1482235f, -0.2909922f, 0.43921569f};
+constexpr float kCr601[3] = {0.43921569f, -0.3677882f, -0.071427502f};
+constexpr float kY709[3] = {0.18258432f, 0.61423135f, 0.062007841f};
+constexpr float kCb709[3] = {-0.10064314f, -0.33857256f, 0.43921569f};
+constexpr float kCr709[3] = {0.43921569f, -0.39894119f, -0.040274508f};
+
+// The colour tables written out from their definitions, apart from the code that builds them:
+// a 10-bit identity table through the range compress or expand of black and white, sampled
+// to 8 bits and to its integer forms; the products i x k clamped to -255 to 255 and truncated;
+// the BT.601 float tables.
+void ModelRange(bool compress, float black, float white, RangeTables& t) {
+  float lut[1024];
+  for (int i = 0; i < 1024; ++i) {
+    const float v = static_cast<float>(i);
+    if (compress) {
+      const float f = (white - black + 1.0f) * 0.0009765625f * v + black;
+      lut[i] = (f > black ? f : black) > white ? white : (f < black ? black : f);
+    } else {
+      const float span = white - black == 0.0f ? 1.0f : white - black;
+      const float e = (v - black) * (1024.0f / span);
+      lut[i] = e < 0.0f ? 0.0f : (e > 1023.0f ? 1023.0f : e);
+    }
+  }
+  for (int i = 0; i < 256; ++i) {
+    const int j = static_cast<int>(static_cast<float>(i) * 1023.0f / 255.0f);
+    t.table8[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(static_cast<int>((lut[j] + 0.5f) * 0.25f));
+    t.table256[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(lut[j] + 0.5f);
+  }
+  for (int i = 0; i < 1024; ++i) {
+    t.table1024[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(lut[i]);
+    t.table1024To8[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(lut[i]) >> 2;
+  }
+}
+
+void ModelProducts(const float y[3], const float cb[3], const float cr[3], ProductTables& t) {
+  std::array<std::int32_t, 256>* tables[9] = {&t.y_r, &t.y_g, &t.y_b, &t.cb_r, &t.cb_g, &t.cb_b, &t.cr_r, &t.cr_g, &t.cr_b};
+  const float k[9] = {y[0], y[1], y[2], cb[0], cb[1], cb[2], cr[0], cr[1], cr[2]};
+  for (int n = 0; n < 9; ++n) {
+    for (int i = 0; i < 256; ++i) {
+      const float v = static_cast<float>(i) * k[n];
+      (*tables[n])[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(v < -255.0f ? -255.0f : (v > 255.0f ? 255.0f : v));
+    }
+  }
+}
+
+std::unique_ptr<ColourTables> ModelColourTables() {
+  auto t = std::make_unique<ColourTables>();
+  ModelRange(true, 64.0f, 940.0f, t->luma_compress);
+  ModelRange(false, 64.0f, 940.0f, t->luma_expand);
+  ModelRange(true, 64.0f, 960.0f, t->chroma_compress);
+  ModelRange(false, 64.0f, 960.0f, t->chroma_expand);
+  for (std::size_t i = 0; i < 256; ++i) {
+    t->chroma_expand_signed[i] = static_cast<std::uint8_t>(t->chroma_expand.table8[i] + 128);
+    t->chroma_compress_signed[i] = t->chroma_compress.table8[i ^ 0x80];
+  }
+  ModelProducts(kY601, kCb601, kCr601, t->bt601);
+  ModelProducts(kY709, kCb709, kCr709, t->bt709);
+  for (std::size_t i = 0; i < 256; ++i) {
+    const float f = static_cast<float>(i);
+    t->bt601_luma[i] = (f - 16.0f) * 1.164f;
+    t->bt601_cr_to_r[i] = (f - 128.0f) * 1.596f;
+    t->bt601_cr_to_g[i] = (f - 128.0f) * 0.813f;
+    t->bt601_cb_to_g[i] = (f - 128.0f) * 0.39f;
+    t->bt601_cb_to_b[i] = (f - 128.0f) * 2.017f;
+  }
+  return t;
+}
+
+// RGB to 2vuy in studio levels, in double precision: Y = 16 + Y-row x RGB, Cb and Cr = 128
+// + their rows x RGB of the pair's first pixel, each rounded to the nearest integer and held
+// to 0 to 255.
+Bytes ModelBGRATo2vuy(const Bytes& bgra, std::int32_t width, const float y[3], const float cb[3], const float cr[3]) {
+  auto dot = [&](const float k[3], std::int64_t x) {
+    const std::uint8_t* p = &bgra[static_cast<std::size_t>(4 * x)];
+    return double{k[0]} * p[2] + double{k[1]} * p[1] + double{k[2]} * p[0];
+  };
+  auto to8 = [](double v) { return static_cast<std::uint8_t>(std::clamp(std::floor(v + 0.5), 0.0, 255.0)); };
+  Bytes out(2 * static_cast<std::size_t>(width));
+  for (std::int64_t x = 0; x < width; ++x) {
+    const std::int64_t first = x & ~std::int64_t{1};
+    out[static_cast<std::size_t>(2 * x)] = to8(128.0 + dot(x % 2 == 0 ? cb : cr, first));
+    out[static_cast<std::size_t>(2 * x + 1)] = to8(16.0 + dot(y, x));
+  }
+  return out;
+}
+
+}  // namespace
+
 // The bytes both builds must give: the colour tables, a 1920 x 1080 frame of the live road and
-// the RGB to 4:2:2 kernels of both standards on its first row. A change of compiler flags,
-// constants or kernels that moves a byte in one build shows here.
+// the RGB to 4:2:2 kernels of both standards on its first row. Each digest pins bytes that an
+// independent model established first, in this test: the tables against ModelColourTables,
+// the frame against the BT.601 model pixel by pixel (ExpectedRGBA), the 4:2:2 rows against
+// ModelBGRATo2vuy. The digests then guard what the models, being compiled with the code, cannot:
+// that the Linux and the Windows build give the same bytes.
 TEST(ImageConverterTest, OutputBytesAreFixed) {
   const ColourTables& tables = GetColourTables();
+  const std::unique_ptr<ColourTables> model = ModelColourTables();
+  const std::pair<const char*, std::pair<const void*, const void*>> fields[] = {
+      {"luma_compress", {&tables.luma_compress, &model->luma_compress}},
+      {"luma_expand", {&tables.luma_expand, &model->luma_expand}},
+      {"chroma_compress", {&tables.chroma_compress, &model->chroma_compress}},
+      {"chroma_expand", {&tables.chroma_expand, &model->chroma_expand}},
+  };
+  for (const auto& [name, pair] : fields) EXPECT_EQ(std::memcmp(pair.first, pair.second, sizeof(RangeTables)), 0) << name;
+  EXPECT_EQ(tables.chroma_expand_signed, model->chroma_expand_signed);
+  EXPECT_EQ(tables.chroma_compress_signed, model->chroma_compress_signed);
+  EXPECT_EQ(std::memcmp(&tables.bt601, &model->bt601, sizeof(ProductTables)), 0);
+  EXPECT_EQ(std::memcmp(&tables.bt709, &model->bt709, sizeof(ProductTables)), 0);
+  EXPECT_EQ(tables.bt601_luma, model->bt601_luma);
+  EXPECT_EQ(tables.bt601_cr_to_r, model->bt601_cr_to_r);
+  EXPECT_EQ(tables.bt601_cr_to_g, model->bt601_cr_to_g);
+  EXPECT_EQ(tables.bt601_cb_to_g, model->bt601_cb_to_g);
+  EXPECT_EQ(tables.bt601_cb_to_b, model->bt601_cb_to_b);
+  EXPECT_EQ(std::memcmp(&tables, model.get(), sizeof tables), 0);
   EXPECT_EQ(Digest(&tables, sizeof tables), 0xf9fb4b45a673c0a8ull);
+
   StreamsImageConv conv;
   conv.SetUseAccelerator(false);
   StreamsDataVideoImage image;
@@ -532,10 +651,18 @@ TEST(ImageConverterTest, OutputBytesAreFixed) {
   ASSERT_EQ(conv.ConvertPixels(rgba.data(), 4 * 1920, StreamsFourcc(F("RGBA")), Pixels(image), 5120,
                                StreamsFourcc(F("v210")), 1920, 1080),
             StreamsStatus::Ok);
+  Bytes expect(rgba.size());
+  for (std::int64_t y = 0; y < 1080; ++y) {
+    for (std::int64_t x = 0; x < 1920; ++x) ExpectedRGBA(x, y, 1920, &expect[static_cast<std::size_t>(4 * (y * 1920 + x))]);
+  }
+  EXPECT_TRUE(rgba == expect);
   EXPECT_EQ(Digest(rgba.data(), rgba.size()), 0x0c2f61be615012a6ull);
+
   Bytes bt601(2 * 1920), bt709(2 * 1920);
   ConvertLine_BGRA_2vuy601(bt601.data(), rgba.data(), 1920);
   ConvertLine_BGRA_2vuy709(bt709.data(), rgba.data(), 1920);
+  EXPECT_EQ(bt601, ModelBGRATo2vuy(rgba, 1920, kY601, kCb601, kCr601));
+  EXPECT_EQ(bt709, ModelBGRATo2vuy(rgba, 1920, kY709, kCb709, kCr709));
   EXPECT_EQ(Digest(bt601.data(), bt601.size()), 0x37914a8762d36bb2ull);
   EXPECT_EQ(Digest(bt709.data(), bt709.size()), 0x063f25d2a7eb15ebull);
 }
