@@ -7,16 +7,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/types.h"
 #include "streams/StreamsBase.h"
 #include "streams/StreamsKindName.h"
 #include "streams/StreamsLibLinkTable.h"
 #include "system/VYXLock.h"
 
-#if defined(__GNUC__)
-#define STREAMS_PRINTF(format_index, first_arg) __attribute__((format(gnu_printf, format_index, first_arg)))
-#else
-#define STREAMS_PRINTF(format_index, first_arg)
-#endif
+// The log operations' formats are checked as the platform's printf reads them.
+#define STREAMS_PRINTF(format_index, first_arg) PLAT_PRINTF_FORMAT(format_index, first_arg)
 
 class StreamsLib : public StreamsBase {
  public:
