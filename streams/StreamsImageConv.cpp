@@ -64,7 +64,6 @@ std::int64_t Param(StreamsDataVideoImage* image, std::int32_t id) {
   return image->GetParam(id, &value) == StreamsStatus::Ok ? value : 0;
 }
 
-
 // How a pair of formats converts: one step, or two through an intermediate of `stride`
 // bytes a row.
 struct Route {
