@@ -7,17 +7,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
-packages=(libbenchmark-dev libavcodec-dev libswscale-dev libavutil-dev pkg-config)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  $SUDO apt-get update
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+"$root/scripts/install-deps.sh" libbenchmark-dev libavcodec-dev libswscale-dev libavutil-dev pkg-config
 cmake -S "$root" --preset release >/dev/null
 cmake --build "$root/build/release" --target vyx_bench_convert
 exec "$root/build/release/bench/vyx_bench_convert" "$@"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what building and testing VYX Capture needs on Debian 12.
+# Installs what building and testing VYX Capture needs on Debian 12, or, given package
+# names, those packages (the benchmark's and the fuzzer's scripts name their extras).
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
@@ -7,6 +8,7 @@ packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64
 )
+if (($#)); then packages=("$@"); fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
