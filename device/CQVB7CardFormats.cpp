@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr std::uint32_t kWhole = 0xFFFFFFFFu;
 constexpr std::uint32_t kNoRegister = 0xFFFFFFFFu;
 constexpr std::uint32_t kOutputTimingDefault = 0x08001000u;
 
