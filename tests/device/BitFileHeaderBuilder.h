@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-namespace device_test {
-
 // A header built byte by byte as the FPGA tools write it.
 class Header {
  public:
@@ -52,5 +50,3 @@ class Header {
   std::vector<std::uint8_t> bytes_;
   std::size_t e_ = 0;
 };
-
-}  // namespace device_test

@@ -5,7 +5,6 @@
 #include "platform/sim/driver/input.h"
 #include "tests/device/CardFixture.h"
 
-namespace device_test {
 namespace {
 
 // Register states of some formats: 525 59.94 (32), 1080i 59.94 (2), 720p 59.94 (4), 1080i 50 (1).
@@ -260,4 +259,3 @@ TEST_F(BitfileTest, SetModeOnEachChannelAndNone) {
 }
 
 }  // namespace
-}  // namespace device_test

@@ -9,7 +9,6 @@
 #include "platform/sim/driver/input.h"
 #include "tests/device/CardFixture.h"
 
-namespace device_test {
 namespace {
 
 constexpr std::uint32_t kFourFrameBoard = 0x10478300;
@@ -486,4 +485,3 @@ TEST_F(CardOpsTest, VancOnBoardsWhoseOffsetsAreSubtractedAlsoSetsTheVideoProcess
 }
 
 }  // namespace
-}  // namespace device_test

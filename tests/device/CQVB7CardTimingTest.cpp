@@ -8,7 +8,6 @@
 #include "platform/clock.h"
 #include "tests/device/CardFixture.h"
 
-namespace device_test {
 namespace {
 
 // 1080p 30 (format 9): standard 4, geometry 0, rate 3, progressive. Table B's defaults for it
@@ -204,4 +203,3 @@ TEST_F(TimingTest, AnUnreadableTimingRegisterIsNeitherAnsweredNorWritten) {
 }
 
 }  // namespace
-}  // namespace device_test

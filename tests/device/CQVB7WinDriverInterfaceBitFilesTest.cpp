@@ -12,7 +12,6 @@
 #include "tests/device/BitFileHeaderBuilder.h"
 #include "tests/device/CardFixture.h"
 
-namespace device_test {
 namespace {
 
 QVB7BitFileInfo Filled() {
@@ -234,4 +233,3 @@ TEST_F(BitFilesTest, ASwitchEnablesAgainTheInterruptsThisCardHadEnabled) {
 }
 
 }  // namespace
-}  // namespace device_test

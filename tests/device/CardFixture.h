@@ -7,8 +7,6 @@
 #include "device/CQVB7Card.h"
 #include "tests/device/DeviceFixture.h"
 
-namespace device_test {
-
 // Register 0 by its fields: rate bits 0-2 (rate bit 3 at 22), geometry 3-6, standard 7-9,
 // SMPTE 372 bit 15.
 constexpr std::uint32_t GlobalControl(std::uint32_t standard, std::uint32_t geometry, std::uint32_t rate,
@@ -59,5 +57,3 @@ class CardOpsTest : public DeviceTest {
   BoardKey key_;
   std::unique_ptr<CQVB7Card> card_;
 };
-
-}  // namespace device_test

@@ -11,8 +11,6 @@
 
 namespace {
 
-using device_test::Header;
-
 TEST(BitFileInfo, FlashBoardsHaveTheirBitFileTypes) {
   struct Case {
     QVB7BoardID id;
