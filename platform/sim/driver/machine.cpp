@@ -68,7 +68,11 @@ bool Machine::OnBoard(BoardKey key, Action action) {
   std::lock_guard lock(mutex_);
   const std::shared_ptr<Board> board = FindLocked(key);
   if (!board) return false;
+  // What falls due by now comes first; a raster the action changes runs from now.
+  const std::int64_t now = clock::NowTicks();
+  CatchUpLocked(now);
   action(*board);
+  CatchUpLocked(now);
   return true;
 }
 

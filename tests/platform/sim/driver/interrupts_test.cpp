@@ -78,6 +78,45 @@ TEST_F(InterruptTest, VerticalInterruptSignalsOncePerFieldOnTheVirtualClock) {
   plat::CloseHandle(event);
 }
 
+// Register 0 (rate bits 0-2 with bit 22 as bit 3, standard bits 7-9, dual-link bit 15) and
+// the ticks between two vertical interrupts: 10^7 / frames per second, halved for a standard
+// with fields.
+struct RasterCase {
+  const char* what;
+  std::uint32_t global_control;
+  std::int64_t three_interrupts;  // ticks spanned by three interrupts
+};
+const RasterCase kRasters[] = {
+    {"1080i 50: fields of 1/50 s", 0x00000005, 3 * 200'000},
+    {"1080p 25: frames of 1/25 s", 0x00000205, 3 * 400'000},
+    {"720p 50: frames of 1/50 s", 0x00400080, 3 * 200'000},
+    {"720p 59.94: frames of 1001/60000 s", 0x00000082, 500'500},
+    {"625i 50: fields", 0x00000185, 3 * 200'000},
+    {"1080 dual link 25: frames", 0x00008005, 3 * 400'000},
+    {"2048 x 1556 psf 25: fields", 0x00000285, 3 * 200'000},
+    {"1080i 60 (rate 3, 30 frames): fields of 1/60 s", 0x00000003, 500'000},
+};
+
+TEST_F(InterruptTest, VerticalInterruptFollowsRegister0sRaster) {
+  plat::HANDLE event = plat::CreateEventA(nullptr, plat::FALSE, plat::FALSE, nullptr);
+  ASSERT_TRUE(Subscribe(event, 0));
+  ASSERT_TRUE(Enable(0, true));
+  for (const RasterCase& c : kRasters) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(machine().SetRegister({8, 0}, 0, c.global_control));
+    ASSERT_EQ(plat::WaitForSingleObject(event, 100), plat::WAIT_OBJECT_0);  // onto an interrupt
+    const std::int64_t start = plat::clock::NowTicks();
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(plat::WaitForSingleObject(event, 100), plat::WAIT_OBJECT_0);
+    EXPECT_EQ(plat::clock::NowTicks() - start, c.three_interrupts);
+  }
+  // A rate without a raster: no interrupt at all.
+  ASSERT_TRUE(machine().SetRegister({8, 0}, 0, 0x00000000));
+  const std::int64_t start = plat::clock::NowTicks();
+  EXPECT_EQ(plat::WaitForSingleObject(event, 100), plat::WAIT_TIMEOUT);
+  EXPECT_EQ(plat::clock::NowTicks() - start, 100 * plat::clock::kTicksPerMillisecond);
+  plat::CloseHandle(event);
+}
+
 TEST_F(InterruptTest, DisabledOrUnsubscribedTypesSignalNothing) {
   plat::HANDLE event = plat::CreateEventA(nullptr, plat::FALSE, plat::FALSE, nullptr);
   ASSERT_TRUE(Subscribe(event, 0));
