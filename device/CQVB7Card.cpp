@@ -2,6 +2,7 @@
 
 #include "device/BoardCapabilities.h"
 #include "device/BoardNames.h"
+#include "device/QVB7FormatDescriptor.h"
 #include "device/QVB7Register.h"
 
 namespace {
@@ -213,9 +214,10 @@ bool CQVB7Card::GetFrameGeometry(QVB7FrameGeometry* geometry) {
   if (BoardSupportsQuadFrame(board_id_)) {
     std::uint32_t quad = 0;
     if (!GetQuadFrameEnable(&quad)) return false;
-    // The four-frame geometries are held as the geometry of one of their frames.
-    if (quad == 1 && value == kQVB7Geometry1920x1080) value = kQVB7GeometryQuad1920x1080;
-    if (quad == 1 && value == kQVB7Geometry2048x1080) value = kQVB7GeometryQuad2048x1080;
+    if (quad == 1) {
+      *geometry = RegisterValueToGeometry(value);
+      return true;
+    }
   }
   *geometry = static_cast<QVB7FrameGeometry>(value);
   return true;

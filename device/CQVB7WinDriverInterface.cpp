@@ -250,6 +250,7 @@ std::uint32_t CQVB7WinDriverInterface::EventRequestId(bool count_query) {
 }
 
 bool CQVB7WinDriverInterface::ConfigureSubscription(bool subscribe, std::uint32_t type, plat::HANDLE* event) {
+  if (event == nullptr) return false;
   if (subscribe == (*event != nullptr)) return true;
   const std::uint32_t id = EventRequestId(false);
   QVB7EventRequest request{};
