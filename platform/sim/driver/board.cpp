@@ -138,7 +138,7 @@ RegisterResult Board::Write(std::uint32_t number, std::uint32_t value, std::uint
   cell = (cell & ~mask) | written;
   switch (number) {
     case reg::kRp188InOut1:  // bit 17 is the receiver's
-      ShowInputs();
+      ShowTimecode();
       break;
     case reg::kFlashCommand:
       if (cell == kFlashReadCommand) Cell(reg::kFlashData) = bit_files_.StartFlashRead(Cell(reg::kFlashAddress));
@@ -190,8 +190,13 @@ void Board::ShowInputs() {
   Cell(reg::kInputStatus) = shown.status;
   Cell(reg::kInput3GStatus) = shown.status_3g;
   Cell(reg::kInputVideoFormat) = shown.video_format;
+  ShowTimecode();
+}
+
+void Board::ShowTimecode() {
+  const bool timecode = EncodeInputs(inputs_[0], inputs_[1]).timecode;
   std::uint32_t& rp188 = Cell(reg::kRp188InOut1);
-  rp188 = (rp188 & ~kRp188PresentBit) | (shown.timecode ? kRp188PresentBit : 0u);
+  rp188 = (rp188 & ~kRp188PresentBit) | (timecode ? kRp188PresentBit : 0u);
 }
 
 void Board::LoadBitFile(std::uint32_t type) {

@@ -161,7 +161,10 @@ class Board {
   std::string instance_id_;
   std::vector<std::uint32_t> hardware_;
   std::vector<std::uint32_t> virtual_;
+  // The receivers' registers as the inputs' signals make them; the timecode bit of 29 alone
+  // (what a write of 29 keeps).
   void ShowInputs();
+  void ShowTimecode();
   void LoadBitFile(std::uint32_t type);
 
   InputSignal inputs_[2];

@@ -61,6 +61,10 @@ TEST_F(SimDriverTest, WritesToTheTimecodeRegisterKeepTheReceiversBit) {
   EXPECT_EQ(machine().Register({8, 0}, 29), 0xFF020000u);
   ASSERT_TRUE(WriteRegister(h, kType8Guid, kKsCode, 29, 0));
   EXPECT_EQ(machine().Register({8, 0}, 29), 0x00020000u);
+  // A write of 29 changes nothing else the receivers show, even where a test set it by hand.
+  ASSERT_TRUE(machine().SetRegister({8, 0}, 10273, 19));
+  ASSERT_TRUE(WriteRegister(h, kType8Guid, kKsCode, 29, 0x55, 0xFF000000, 24));
+  EXPECT_EQ(machine().Register({8, 0}, 10273), 19u);
   machine().EditBoard({8, 0}, [](plat::sim::Board& board) { board.SetInputSignal(0, {}); });
   ASSERT_TRUE(WriteRegister(h, kType8Guid, kKsCode, 29, 0x00020001));
   EXPECT_EQ(machine().Register({8, 0}, 29), 0x00000001u);
