@@ -17,6 +17,7 @@ Handle HandleNew(const HandleProcs* procs, int32 size) {
 }
 
 void HandleDispose(const HandleProcs* procs, Handle handle) {
+  if (handle == nullptr) return;  // nothing to give back; the host is not asked
   if (HandleProcsAvailable(procs)) {
     procs->disposeProc(handle);
   } else {

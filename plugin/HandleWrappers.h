@@ -7,6 +7,7 @@
 #include "platform/host/host.h"
 
 plat::host::Handle HandleNew(const plat::host::HandleProcs* procs, std::int32_t size);
+// A null handle is nothing to dispose of.
 void HandleDispose(const plat::host::HandleProcs* procs, plat::host::Handle handle);
 plat::host::Ptr HandleLock(const plat::host::HandleProcs* procs, plat::host::Handle handle, bool move_high);
 void HandleUnlock(const plat::host::HandleProcs* procs, plat::host::Handle handle);

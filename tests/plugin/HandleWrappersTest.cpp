@@ -163,4 +163,10 @@ TEST(HandleWrappers, HostTableWithoutLockEntriesIsNotUsed) {
   }
 }
 
+TEST(HandleWrappers, NullHandleIsNotHandedToTheHost) {
+  testhost::DemandingHost host;
+  HandleDispose(&host.handle_procs(), nullptr);
+  EXPECT_TRUE(host.Complaints().empty());
+}
+
 }  // namespace
