@@ -11,7 +11,9 @@
 #include "platform/module.h"
 #include "platform/ui.h"
 #include "plugin/HostSuite.h"
+#include "plugin/HandleWrappers.h"
 #include "plugin/ModuleEntry.h"
+#include "plugin/PluginGlobals.h"
 
 class PluginTest : public ::testing::Test {
  protected:
@@ -28,6 +30,27 @@ class PluginTest : public ::testing::Test {
   }
 
   plat::host::int16 Call(plat::host::int16 selector) { return host.Call(PluginMain, selector); }
+
+  // The globals block locked as PluginMain locks it for one call (created on the first),
+  // with the result word of that call in `result`; Unlock ends the call, and the host then
+  // moves the block.
+  PluginGlobals* Lock() {
+    result = 0x5A5A;
+    return LockPluginGlobals(&result, &host.record(), host.record().handleProcs,
+                             static_cast<plat::host::int32>(sizeof(PluginGlobals)), &host.data_word(),
+                             InitPluginGlobals);
+  }
+  void Unlock() { HandleUnlock(host.record().handleProcs, reinterpret_cast<plat::host::Handle>(host.data_word())); }
+  // One handler run as one call of the host; answers the call's result word.
+  template <class Handler>
+  plat::host::int16 Run(Handler handler) {
+    PluginGlobals* globals = Lock();
+    if (globals == nullptr) return plat::host::memFullErr;
+    handler(globals);
+    Unlock();
+    return result;
+  }
+  plat::host::int16 result = 0;
 
   // Texts of the message boxes shown since the test began.
   static std::vector<std::string> Alerts() {

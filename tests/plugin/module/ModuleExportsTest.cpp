@@ -110,9 +110,8 @@ TEST(ModuleExports, ByNameAndOrdinalAsTheDefFileSays) {
   const std::map<std::string, std::uint32_t> expected = DefFileExports(VYX_MODULE_DEF_PATH);
   ASSERT_EQ(expected.count("PluginMain"), 1u);
   EXPECT_EQ(expected.at("PluginMain"), 1u);
-  if (expected.count("UIProc") != 0) {
-    EXPECT_EQ(expected.at("UIProc"), 2u);
-  }
+  ASSERT_EQ(expected.count("UIProc"), 1u);
+  EXPECT_EQ(expected.at("UIProc"), 2u);
   for (const char* path : {VYX_PRODUCT_MODULE_PATH, VYX_TEST_MODULE_PATH}) {
     SCOPED_TRACE(path);
     const PeFile file(path);
