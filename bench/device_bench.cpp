@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -112,19 +113,24 @@ BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DmaToHost)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_VerticalInterruptWait)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// Keeps each benchmark's real time per iteration, in nanoseconds, for the summary: the mean
+// when the runs are repeated, else the one run.
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (!run.error_occurred && run.iterations > 0) ns_[run.benchmark_name()] = run.GetAdjustedRealTime() * Scale(run);
+      if (run.error_occurred || run.iterations == 0) continue;
+      const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
+      if (run.run_type == Run::RT_Aggregate && !mean) continue;
+      const std::string& name = run.run_name.function_name;
+      if (mean || means_.count(name) == 0) ns_[name] = run.GetAdjustedRealTime() * Scale(run);
+      if (mean) means_.insert(name);
     }
     ConsoleReporter::ReportRuns(runs);
   }
-  double Ns(const char* prefix) const {
-    for (const auto& [name, value] : ns_) {
-      if (name.rfind(prefix, 0) == 0) return value;
-    }
-    return 0.0;
+  double Ns(const std::string& name) const {
+    const auto found = ns_.find(name);
+    return found == ns_.end() ? 0.0 : found->second;
   }
 
  private:
@@ -136,6 +142,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     }
   }
   std::map<std::string, double> ns_;
+  std::set<std::string> means_;
 };
 
 }  // namespace
