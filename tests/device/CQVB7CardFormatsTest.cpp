@@ -138,6 +138,14 @@ TEST_F(CardOpsTest, AFailedRegisterZeroWriteFailsTheFormatChange) {
   EXPECT_TRUE(card.SetVideoFormat(kQVB7Format1080p3000));
 }
 
+TEST_F(CardOpsTest, AFourFrameFormatOnABoardWithoutFourFrameRastersFailsAndKeepsTheGeometry) {
+  CQVB7Card& card = OpenCard(8, 0x10294700);
+  SetReg(0, GlobalControl(0, 8, 4));  // 1080i 59.94 with VANC
+  EXPECT_FALSE(card.SetVideoFormat(kQVB7Format4x1920x1080psf2398));
+  EXPECT_EQ((Reg(0) >> 3) & 0xF, 8u);
+  EXPECT_TRUE(Writes(267).empty());
+}
+
 // (Every rate of 625 is 625 50, so its message cannot be reached.)
 TEST_F(CardOpsTest, GetVideoFormatNamesTheStandardOfAStateThatIsNoFormat) {
   struct Case {
