@@ -179,6 +179,9 @@ class CQVB7Card : public CQVB7WinDriverInterface {
   static std::uint32_t ChannelControlRegister(QVB7Channel channel);
   // The timing range of the board and the format in force (CQVB7CardTiming.cpp).
   bool GetOutputTimingRange(QVB7TimingRange* range);
+  // The register-14 half a timing offset asks for (horizontal or vertical) and register 14
+  // as it reads now; false when there is no range or the register cannot be read.
+  bool TimingTarget(bool vertical, std::int32_t offset, std::uint32_t* target, std::uint32_t* timing);
   // Stores the active frame-buffer size and count of the board for `geometry` and `format`.
   void StoreActiveFrameBuffer(QVB7BoardID board_id, QVB7FrameGeometry geometry, QVB7FrameBufferFormat format);
 };

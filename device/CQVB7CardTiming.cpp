@@ -52,13 +52,20 @@ bool CQVB7Card::GetOutputTimingRange(std::int32_t* horizontal_default, std::int3
   return true;
 }
 
-bool CQVB7Card::SetHorizontalTimingOffset(std::int32_t offset) {
+bool CQVB7Card::TimingTarget(bool vertical, std::int32_t offset, std::uint32_t* target, std::uint32_t* timing) {
   QVB7TimingRange range{};
   if (!GetOutputTimingRange(&range)) return false;
-  const std::uint32_t target = Position(range.horizontalDefault, offset, BoardTimingOffsetsAdd(board_id_),
-                                        range.horizontalMinimum, range.horizontalMaximum);
+  const bool adds = BoardTimingOffsetsAdd(board_id_);
+  *target = vertical ? Position(range.verticalDefault, offset, adds, range.verticalMinimum, range.verticalMaximum)
+                     : Position(range.horizontalDefault, offset, adds, range.horizontalMinimum,
+                                range.horizontalMaximum);
+  return GetOutputTiming(timing);
+}
+
+bool CQVB7Card::SetHorizontalTimingOffset(std::int32_t offset) {
+  std::uint32_t target = 0;
   std::uint32_t timing = 0;
-  if (!GetOutputTiming(&timing)) return false;
+  if (!TimingTarget(false, offset, &target, &timing)) return false;
   const std::uint32_t current = timing & 0xFFFFu;
   const std::uint32_t high = timing & 0xFFFF0000u;
   if (target == current) return true;
@@ -87,12 +94,9 @@ bool CQVB7Card::SetHorizontalTimingOffset(std::int32_t offset) {
 }
 
 bool CQVB7Card::SetVerticalTimingOffset(std::int32_t offset) {
-  QVB7TimingRange range{};
-  if (!GetOutputTimingRange(&range)) return false;
-  const std::uint32_t target = Position(range.verticalDefault, offset, BoardTimingOffsetsAdd(board_id_),
-                                        range.verticalMinimum, range.verticalMaximum);
+  std::uint32_t target = 0;
   std::uint32_t timing = 0;
-  if (!GetOutputTiming(&timing)) return false;
+  if (!TimingTarget(true, offset, &target, &timing)) return false;
   SetOutputTiming((target << 16) | (timing & 0xFFFFu));
   return true;
 }
