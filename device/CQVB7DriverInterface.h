@@ -62,7 +62,7 @@ class CQVB7DriverInterface {
   virtual bool getInterruptCount(std::uint32_t type, std::uint32_t* count) = 0;
   // Remote form of the wait.
   virtual bool WaitForInterrupt(std::uint32_t type, std::uint32_t timeout_ms);
-  // The frame-ring and bit-file operations join the table here, after WaitForInterrupt.
+  // The frame-ring operation (FrameRing) joins the table here, after WaitForInterrupt.
   virtual bool ReservedQuery() = 0;
   virtual bool ReadDriverWord(std::uint32_t* value) = 0;
   virtual std::uint32_t GetPCISlotNumber();
