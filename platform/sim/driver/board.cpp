@@ -1,5 +1,7 @@
 #include "platform/sim/driver/board.h"
 
+#include <algorithm>
+
 #include "platform/clock.h"
 #include "platform/sim/driver/errors.h"
 #include "platform/sim/driver/layout.h"
@@ -68,6 +70,18 @@ Board::Board(std::uint32_t type, std::uint32_t serial, const BoardSpec& spec)
 
 Raster Board::CurrentRaster() const { return InterruptRasterOf(hardware_[reg::kGlobalControl]); }
 
+void Board::CatchUp(std::int64_t now) {
+  interrupts_.CatchUp(now, CurrentRaster());
+  for (std::uint32_t n = rs422_.CatchUp(now); n > 0; --n) interrupts_.Raise(kRs422Interrupt);
+}
+
+std::int64_t Board::NextWake() const {
+  const std::int64_t vertical = interrupts_.NextSignalledTime();
+  const std::int64_t serial = rs422_.NextArrival();
+  if (vertical < 0) return serial;
+  return serial < 0 ? vertical : std::min(vertical, serial);
+}
+
 bool Board::RegisterExists(std::uint32_t number) {
   return number < kHardwareRegisterCount ||
          (number >= reg::kFirstVirtual && number - reg::kFirstVirtual < kVirtualRegisterCount);
@@ -119,6 +133,12 @@ RegisterResult Board::Read(std::uint32_t number, std::uint32_t mask, std::uint32
     case reg::kLoadBitFile:
       value = bit_files_.loaded_type();
       break;
+    case reg::kRs422Receive:
+      value = rs422_.TakeByte();
+      break;
+    case reg::kRs422Control:
+      value = rs422_.Control(Cell(number));
+      break;
     default:
       value = Cell(number);
       break;
@@ -142,6 +162,12 @@ RegisterResult Board::Write(std::uint32_t number, std::uint32_t value, std::uint
       break;
     case reg::kFlashCommand:
       if (cell == kFlashReadCommand) Cell(reg::kFlashData) = bit_files_.StartFlashRead(Cell(reg::kFlashAddress));
+      break;
+    case reg::kRs422Transmit:
+      rs422_.Transmit(static_cast<std::uint8_t>(cell));
+      break;
+    case reg::kRs422Control:
+      cell = Rs422Port::StoredControl(cell);
       break;
     default:
       break;
@@ -226,6 +252,7 @@ void Board::ClearFaults() {
   read_faults_.clear();
   write_faults_.clear();
   open_fault_ = {};
+  memory_.FailDmaAfter(0, 0, 0);
 }
 
 std::uint32_t Board::TakeOpenFault() {

@@ -15,6 +15,7 @@
 #include "platform/sim/driver/frame_memory.h"
 #include "platform/sim/driver/interrupts.h"
 #include "platform/sim/driver/raster.h"
+#include "platform/sim/driver/rs422.h"
 
 namespace plat::sim {
 
@@ -134,10 +135,16 @@ class Board {
   // Interrupts (Ids 3, 4, 11), brought up to `now` by CatchUp.
   Interrupts& interrupts() { return interrupts_; }
   const Interrupts& interrupts() const { return interrupts_; }
-  void CatchUp(std::int64_t now) { interrupts_.CatchUp(now, CurrentRaster()); }
+  // Also lets the serial port's bytes due by `now` arrive, each arrival raising interrupt 15.
+  void CatchUp(std::int64_t now);
+  // The earliest time, after those caught up, at which the board needs a wake; -1 none.
+  std::int64_t NextWake() const;
   // Frame memory, memory windows and DMA (Ids 2, 5).
   FrameMemory& memory() { return memory_; }
   const FrameMemory& memory() const { return memory_; }
+  // The RS-422 port (rs422.h).
+  Rs422Port& rs422() { return rs422_; }
+  const Rs422Port& rs422() const { return rs422_; }
   // Forgets what a closed device handle subscribed, mapped and locked.
   void DropHandle(void* device) {
     interrupts_.DropHandle(device);
@@ -175,6 +182,7 @@ class Board {
   CountedFault open_fault_;
   Interrupts interrupts_;
   FrameMemory memory_;
+  Rs422Port rs422_;
 };
 
 }  // namespace plat::sim

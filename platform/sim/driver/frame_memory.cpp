@@ -46,6 +46,14 @@ std::uint32_t FrameMemory::Dma(HANDLE device, const DmaOrder& order) {
   if (order.frame >= frame_count_ || std::uint64_t{order.offset} + order.byte_count > frame_size_) {
     return kErrorInvalidParameter;
   }
+  if (dma_fault_count_ != 0) {
+    if (dma_fault_skip_ > 0) {
+      --dma_fault_skip_;
+    } else {
+      if (dma_fault_count_ > 0) --dma_fault_count_;
+      return dma_fault_error_;
+    }
+  }
   auto* host = reinterpret_cast<std::uint8_t*>(static_cast<std::uintptr_t>(order.host_address));
   std::unique_ptr<std::uint8_t[]>& frame = frames_[order.frame];
   if (order.to_host) {
@@ -65,6 +73,12 @@ std::uint32_t FrameMemory::Dma(HANDLE device, const DmaOrder& order) {
     if (lock != locks_.end()) locks_.erase(lock);
   }
   return 0;
+}
+
+void FrameMemory::FailDmaAfter(std::uint32_t successes, int count, std::uint32_t error) {
+  dma_fault_skip_ = successes;
+  dma_fault_count_ = count;
+  dma_fault_error_ = error;
 }
 
 std::vector<std::uint64_t> FrameMemory::LockedBuffers(HANDLE device) const {

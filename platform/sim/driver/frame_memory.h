@@ -17,6 +17,9 @@
 //   register space (kRegisterWindowSize), kind 2 the auxiliary memory (kAuxWindowSize). Maps
 //   belong to their device handle; an unmap must name an address that handle mapped with
 //   that kind (ERROR_INVALID_ADDRESS otherwise). Closing the handle unmaps its windows.
+//
+// - A DMA fault (for tests): after a number of DMAs that pass the checks, the next ones fail
+//   with the fault's error and move nothing, as a transfer that breaks off at a given line.
 #pragma once
 
 #include <cstdint>
@@ -73,6 +76,9 @@ class FrameMemory {
   // Carries out a DMA; 0 on success, else the system error.
   std::uint32_t Dma(HANDLE device, const DmaOrder& order);
   std::vector<std::uint64_t> LockedBuffers(HANDLE device) const;
+  // After `successes` more DMAs that pass the checks, the next `count` fail with `error`
+  // (a count below 0: every one until the fault is cleared; 0 clears it).
+  void FailDmaAfter(std::uint32_t successes, int count, std::uint32_t error);
 
   // A map answers the address and size; 0 on success, else the system error.
   std::uint32_t Map(HANDLE device, std::uint8_t kind, std::uint64_t* address, std::uint32_t* size);
@@ -99,6 +105,9 @@ class FrameMemory {
   std::vector<Window> windows_;
   std::uint64_t next_window_ = 0;
   std::vector<Lock> locks_;
+  std::uint32_t dma_fault_skip_ = 0;
+  int dma_fault_count_ = 0;
+  std::uint32_t dma_fault_error_ = 0;
 };
 
 }  // namespace plat::sim

@@ -98,7 +98,7 @@ void Machine::CatchUpLocked(std::int64_t now) {
   std::int64_t next = -1;
   for (const auto& board : boards_) {
     board->CatchUp(now);
-    const std::int64_t due = board->interrupts().NextSignalledTime();
+    const std::int64_t due = board->NextWake();
     if (due >= 0 && (next < 0 || due < next)) next = due;
   }
   if (next == scheduled_wake_) return;
@@ -248,6 +248,36 @@ void Machine::ClearFaults() {
   std::lock_guard lock(mutex_);
   request_faults_.clear();
   for (const auto& board : boards_) board->ClearFaults();
+}
+
+bool Machine::FailDmaAfter(BoardKey key, std::uint32_t successes, int count, std::uint32_t error) {
+  return OnBoard(key, [&](Board& board) { board.memory().FailDmaAfter(successes, count, error); });
+}
+
+bool Machine::Rs422Arrive(BoardKey key, std::vector<std::uint8_t> bytes, std::int64_t delay) {
+  std::lock_guard lock(mutex_);
+  const std::shared_ptr<Board> board = FindLocked(key);
+  if (!board) return false;
+  const std::int64_t now = clock::NowTicks();
+  board->rs422().Arrive(now + (delay > 0 ? delay : 0), std::move(bytes));
+  CatchUpLocked(now);  // brings an arrival due now in, and schedules a later one
+  return true;
+}
+
+bool Machine::SetRs422Present(BoardKey key, bool present) {
+  return OnBoard(key, [&](Board& board) { board.rs422().set_present(present); });
+}
+
+std::vector<std::uint8_t> Machine::Rs422Sent(BoardKey key) const {
+  std::lock_guard lock(mutex_);
+  const std::shared_ptr<Board> board = FindLocked(key);
+  return board ? board->rs422().sent() : std::vector<std::uint8_t>{};
+}
+
+std::size_t Machine::Rs422Waiting(BoardKey key) const {
+  std::lock_guard lock(mutex_);
+  const std::shared_ptr<Board> board = FindLocked(key);
+  return board ? board->rs422().waiting() : 0;
 }
 
 bool Machine::RaiseInterrupt(BoardKey key, std::uint32_t type) {

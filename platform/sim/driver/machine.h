@@ -41,7 +41,9 @@
 //   a written 1 (never below 0); 10186 clears owner process id and application code when
 //   the written process id is the owner's; 10056 and 10186 read as 0. Every other register
 //   stores what is written, by the mask-and-shift rule; the
-//   bit-file load (10050) and the flash (58, 59, 61) act as bitfile.h says.
+//   bit-file load (10050) and the flash (58, 59, 61) act as bitfile.h says, the serial port
+//   (70 to 72) as rs422.h says. Tests set the registers the driver reports (10121, 10169,
+//   10269, 10273, 10367, ...) with SetRegister.
 // - Reset values: register 0 = 1080i 59.94 (0x4), registers 22, 232, 10273 and 29 bit 17 =
 //   the inputs' signals (input.h; 1080i 59.94 on input 1: 22 = 0x44, 10273 = 2), register 14
 //   = 0x08001000 (timing.h), register 50 = the board ID (default
@@ -143,6 +145,18 @@ class Machine {
   // Well-formed requests of property Id `id` are refused on every board.
   void RefuseRequests(std::uint32_t id, int count = 1, std::uint32_t error = kErrorGenFailure);
   void ClearFaults();
+
+  // Fails DMAs of the board (Id 5): after `successes` more that pass the checks, the next
+  // `count` answer `error` and move nothing (frame_memory.h).
+  bool FailDmaAfter(BoardKey key, std::uint32_t successes, int count = 1, std::uint32_t error = kErrorGenFailure);
+
+  // The RS-422 port (rs422.h): `bytes` arrive `delay` ticks of the virtual clock from now (0:
+  // at once), raising interrupt 15; whether the board has the port; the bytes it has sent;
+  // the received bytes still waiting. False (empty) when there is no such board.
+  bool Rs422Arrive(BoardKey key, std::vector<std::uint8_t> bytes, std::int64_t delay = 0);
+  bool SetRs422Present(BoardKey key, bool present);
+  std::vector<std::uint8_t> Rs422Sent(BoardKey key) const;
+  std::size_t Rs422Waiting(BoardKey key) const;
 
   // Interrupts: raises `type` on the board at once (counted and signalled when enabled);
   // false when the board does not exist.

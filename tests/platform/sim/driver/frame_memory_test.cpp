@@ -184,4 +184,28 @@ TEST(FrameMemoryTable, AgreesWithTheBoardCapabilityTables) {
   EXPECT_EQ(with_memory, std::size(plat::sim::kFrameMemoryTable));
 }
 
+TEST_F(FrameMemoryTest, AnInjectedDmaFaultBreaksOffAfterTheGivenNumberOfTransfers) {
+  std::vector<std::uint8_t> out(64, 0xAB);
+  std::vector<std::uint8_t> back(64, 0x11);
+  ASSERT_TRUE(Dma(2, out.data(), 0, 64, 0));
+  ASSERT_TRUE(machine().FailDmaAfter({8, 0}, 2, 1));
+  // A DMA that the checks refuse does not count towards the two.
+  EXPECT_FALSE(Dma(1, nullptr, 0, 64, 0));
+  EXPECT_TRUE(Dma(1, back.data(), 0, 64, 0));
+  EXPECT_TRUE(Dma(1, back.data(), 0, 64, 0));
+  std::fill(back.begin(), back.end(), 0x11);
+  EXPECT_FALSE(Dma(1, back.data(), 0, 64, 0));
+  EXPECT_EQ(plat::GetLastError(), 31u);  // ERROR_GEN_FAILURE
+  EXPECT_EQ(back, std::vector<std::uint8_t>(64, 0x11));  // nothing moved
+  EXPECT_TRUE(Dma(1, back.data(), 0, 64, 0));            // one failure only
+  EXPECT_EQ(back, out);
+
+  ASSERT_TRUE(machine().FailDmaAfter({8, 0}, 0, -1));
+  EXPECT_FALSE(Dma(2, out.data(), 0, 64, 0));
+  EXPECT_FALSE(Dma(1, back.data(), 0, 64, 0));
+  machine().ClearFaults();
+  EXPECT_TRUE(Dma(1, back.data(), 0, 64, 0));
+  EXPECT_FALSE(machine().FailDmaAfter({8, 7}, 0, 1));
+}
+
 }  // namespace

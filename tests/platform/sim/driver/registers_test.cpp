@@ -197,4 +197,18 @@ TEST_F(SimDriverTest, DefaultBoardShowsALive1080i5994Signal) {
   EXPECT_EQ(machine().Register({8, 0}, 10184), 0u);  // no owner
 }
 
+TEST_F(SimDriverTest, TestsSetTheDriversReportedVirtualRegisters) {
+  // 10121, 10169, 10269 and 10367 store like any register; 10273 follows the input but a
+  // test can set it directly.
+  plat::HANDLE h = OpenBoard(kType8Guid, 0);
+  for (std::uint32_t reg : {10121u, 10169u, 10269u, 10273u, 10367u}) {
+    ASSERT_TRUE(machine().SetRegister({8, 0}, reg, 19));
+    std::uint32_t v = 0;
+    ASSERT_TRUE(ReadRegister(h, kType8Guid, kKsCode, reg, &v));
+    EXPECT_EQ(v, 19u) << reg;
+  }
+  EXPECT_EQ(machine().Register({8, 0}, 10273), 19u);
+  plat::CloseDeviceHandle(h);
+}
+
 }  // namespace
