@@ -9,6 +9,7 @@
 #include "streams/StreamsDataControl.h"
 #include "streams/StreamsDataVideoImage.h"
 #include "streams/StreamsDevice.h"
+#include "tests/streams/LogSink.h"
 
 namespace {
 
@@ -17,19 +18,6 @@ namespace F = StreamsFeaturesParam;
 
 constexpr std::int32_t kOk = StreamsStatus::Ok;
 constexpr std::int32_t kNo = StreamsStatus::NotSupported;
-
-// Keeps the text of every log line written to it.
-class Sink : public StreamsLib {
- public:
-  std::int32_t Write(StreamsBase* data) override {
-    const StreamsDataBuffer* buffer = StreamsCast<StreamsDataBuffer>(data);
-    if (buffer == nullptr) return StreamsLib::Write(data);
-    lines.emplace_back(reinterpret_cast<const char*>(buffer->Record().data),
-                       static_cast<std::size_t>(buffer->Record().size));
-    return kOk;
-  }
-  std::vector<std::string> lines;
-};
 
 TEST(StreamsDeviceTest, ANewNodeHasDefaultSettingsAndEmptyFeatures) {
   StreamsDevice node;
@@ -103,7 +91,7 @@ TEST(StreamsDeviceTest, OtherKindsAreRefusedAndChangeNothing) {
 
 TEST(StreamsDeviceTest, DeviceOperationsAnswerTheirDefaults) {
   StreamsDevice node;
-  Sink sink;
+  LogSink sink;
   node.SetLink(&sink, 0);
   EXPECT_EQ(node.OpenDevice(true), kOk);
   EXPECT_EQ(sink.lines, std::vector<std::string>{"Open: StreamsDevice\n"});

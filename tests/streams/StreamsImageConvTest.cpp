@@ -18,6 +18,7 @@
 #include "streams/StreamsImageConv.h"
 #include "tests/streams/AcceleratorFixture.h"
 #include "tests/streams/Bt601Model.h"
+#include "tests/streams/LogSink.h"
 
 namespace {
 
@@ -97,19 +98,6 @@ std::uint64_t Digest(const void* data, std::size_t bytes) {
   for (std::size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
   return h;
 }
-
-// A log sink keeping the text of every byte buffer written to it.
-class LogSink : public StreamsLib {
- public:
-  std::int32_t Write(StreamsBase* data) override {
-    const StreamsDataBuffer* buffer = StreamsCast<StreamsDataBuffer>(data);
-    if (buffer == nullptr) return StreamsLib::Write(data);
-    lines.emplace_back(reinterpret_cast<const char*>(buffer->Record().data),
-                       static_cast<std::size_t>(buffer->Record().size));
-    return StreamsStatus::Ok;
-  }
-  std::vector<std::string> lines;
-};
 
 }  // namespace
 
