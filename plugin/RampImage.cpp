@@ -39,9 +39,9 @@ OSErr Advance(AcquireRecord* params, void* buffer, const RowBand& band, const Ro
   return error;
 }
 
-// The passes over every plane and band: `row` fills or changes one row of the buffer and
-// answers false to stop; `band_done` delivers the band (or fetches it, before the rows)
-// and answers its error.
+// One pass over every plane and band: `before` runs first for each band (the read-back
+// fetches it), `row` fills or changes one row of the buffer, `after` delivers the band;
+// the first error of any of them stops the pass and is answered.
 template <class Before, class Row, class After>
 OSErr EachBand(int16 planes, int32 rows, int32 band_rows, int32 columns, Before before, Row row, After after) {
   for (int16 plane = 0; plane < planes; ++plane) {
