@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -304,12 +305,19 @@ inline Bytes ImageWith(const Bytes& block) {
 #endif
 }
 
-// A file in the temporary directory, named after the running test, removed at the end.
+// A file in the temporary directory, named after the running test and unique to this run (two
+// builds' test runs may share one temporary directory, under wine one prefix), removed at the end.
 class ScratchFile {
+  static std::uint32_t RunToken() {
+    static const std::uint32_t token = std::random_device{}();
+    return token;
+  }
+
  public:
   ScratchFile(const std::string& tag, const Bytes& bytes) {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("vyx_") + test->test_suite_name() + "_" + test->name() + "_" + tag + ".dll";
+    std::string name = std::string("vyx_") + test->test_suite_name() + "_" + test->name() + "_" + tag + "_" +
+                       std::to_string(RunToken()) + ".dll";
     path_ = (std::filesystem::temp_directory_path() / name).string();
     std::ofstream(path_, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                  static_cast<std::streamsize>(bytes.size()));
