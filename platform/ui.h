@@ -168,7 +168,7 @@ struct Entry {
 //     "type 3 0", "key 13", "click window 2", "post window 2 6,0,0", "queue error", "end")
 //   GetMessageA: the answer, "window N message,wParam,lParam";  PostMessageA: window,
 //     "message,wParam,lParam";  PostQuitMessage: exit code
-//   IsDialogMessageA: the answer, "window N message";  TranslateMessage: message;
+//   IsDialogMessageA: the answer, "window N message,wParam,lParam";  TranslateMessage: message;
 //     DispatchMessageA: message, "window N";  SendMessageA: message, "window N wParam,lParam"
 //   CheckRadioButton: the item checked, "first-last";  IsDlgButtonChecked: item, the answer;
 //     CheckDlgButton: item, the state;  MessageBeep: type
