@@ -174,6 +174,24 @@ TEST_F(ModelessUi, QueueGivesPostedMessagesThenTheQuitAndAnswersErrors) {
   EXPECT_EQ(Actions(), (std::vector<std::string>{"queue error", "click 2", "end", "end"}));
 }
 
+TEST_F(ModelessUi, MessageRangeTakesItsMessagesFirstAndLeavesTheRest) {
+  HWND dialog = Open();
+  PostMessageA(dialog, WM_USER, 1, 0);
+  PostMessageA(dialog, WM_USER + 5, 2, 0);
+  PostMessageA(nullptr, WM_USER + 6, 3, 0);
+  MSG message{};
+  ASSERT_EQ(GetMessageA(&message, nullptr, WM_USER + 5, WM_USER + 9), TRUE);
+  EXPECT_EQ(message.wParam, 2u);
+  ASSERT_EQ(GetMessageA(&message, nullptr, WM_USER + 5, WM_USER + 9), TRUE);
+  EXPECT_EQ(message.wParam, 3u);
+  ASSERT_EQ(GetMessageA(&message, nullptr, 0, 0), TRUE);
+  EXPECT_EQ(message.wParam, 1u);
+  // Destroying a window takes the messages posted to it off the queue.
+  PostMessageA(dialog, WM_USER, 4, 0);
+  DestroyWindow(dialog);
+  EXPECT_EQ(GetMessageA(&message, nullptr, 0, 0), 0);  // only the end of the script is left
+}
+
 TEST_F(ModelessUi, ClickMovesTheFocusWithNotificationsThenClicks) {
   HWND dialog = Open();
   SetFocus(GetDlgItem(dialog, kRows));
