@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "platform/module.h"
@@ -108,7 +109,9 @@ TEST_F(AcceleratorLoaderTest, KeysSelectTheirRowsOnly) {
 
 TEST_F(AcceleratorLoaderTest, CopyInTheCurrentDirectoryIsNotLoaded) {
   const fs::path here = fs::current_path();
-  const fs::path elsewhere = fs::temp_directory_path() / "vyx_accelerator_cwd";
+  // Unique to this run: test runs of two builds may share one temporary directory.
+  const fs::path elsewhere =
+      fs::temp_directory_path() / ("vyx_accelerator_cwd_" + std::to_string(std::random_device{}()));
   fs::create_directories(elsewhere);
   for (const char* where : {"streamsipp_64.dll", "libs/streamsipp_64.dll", "bin/streamsipp_64.dll"}) {
     planter.Plant("full", where, elsewhere);
