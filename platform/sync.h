@@ -59,6 +59,15 @@ BOOL DuplicateHandle(HANDLE source_process, HANDLE source, HANDLE target_process
                      DWORD desired_access, BOOL inherit, DWORD options);
 
 DWORD GetCurrentProcessId();
+
+// Opens the process `process_id` for `desired_access` (the system asks for READ_CONTROL to
+// learn whether a process lives); close the handle with CloseHandle. Null on failure with
+// GetLastError: ERROR_INVALID_PARAMETER when no process has the id (0 included),
+// ERROR_ACCESS_DENIED when it runs but may not be opened. The product forwards to Windows;
+// every build that links the simulated machine answers from its process table
+// (platform/sim/driver/processes.h), where the calling process always runs.
+inline constexpr DWORD READ_CONTROL = 0x00020000u;
+HANDLE OpenProcess(DWORD desired_access, BOOL inherit_handle, DWORD process_id);
 DWORD GetCurrentThreadId();
 LONG InterlockedIncrement(volatile LONG* addend);
 

@@ -141,8 +141,9 @@ void Machine::BuildLocked(const MachineConfig& config) {
   }
   boards_.clear();
   request_faults_.clear();
-  live_processes_.clear();
-  if (config.owner_process_id != 0 && config.owner_alive) live_processes_.insert(config.owner_process_id);
+  processes_.Clear();
+  scheduled_releases_.clear();
+  if (config.owner_process_id != 0 && config.owner_alive) processes_.Set(config.owner_process_id, ProcessState::kAlive);
   next_serial_ = 1;
   for (std::uint32_t i = 0; i < config.board_count; ++i) {
     auto board = std::make_shared<Board>(config.board.type, next_serial_++, config.board);
@@ -321,18 +322,47 @@ std::vector<std::uint64_t> Machine::LockedBuffers(HANDLE handle) const {
 }
 
 void Machine::SetProcessAlive(std::uint32_t process_id, bool alive) {
-  std::lock_guard lock(mutex_);
-  if (alive) {
-    live_processes_.insert(process_id);
-  } else {
-    live_processes_.erase(process_id);
-  }
+  SetProcessState(process_id, alive ? ProcessState::kAlive : ProcessState::kGone);
 }
 
 bool Machine::IsProcessAlive(std::uint32_t process_id) const {
-  if (process_id != 0 && process_id == GetCurrentProcessId()) return true;
   std::lock_guard lock(mutex_);
-  return live_processes_.count(process_id) != 0;
+  return processes_.StateOf(process_id, GetCurrentProcessId()) != ProcessState::kGone;
+}
+
+void Machine::SetProcessState(std::uint32_t process_id, ProcessState state) {
+  std::lock_guard lock(mutex_);
+  processes_.Set(process_id, state);
+}
+
+ProcessState Machine::ProcessStateOf(std::uint32_t process_id) {
+  std::lock_guard lock(mutex_);
+  ApplyScheduledLocked(clock::NowTicks());
+  return processes_.StateOf(process_id, GetCurrentProcessId());
+}
+
+void Machine::ScheduleProcessState(std::uint32_t process_id, ProcessState state, std::int64_t at) {
+  std::lock_guard lock(mutex_);
+  processes_.Schedule(process_id, state, at);
+}
+
+bool Machine::ScheduleOwnerRelease(BoardKey key, std::int64_t at) {
+  std::lock_guard lock(mutex_);
+  std::shared_ptr<Board> board = FindLocked(key);
+  if (!board) return false;
+  scheduled_releases_.push_back({std::move(board), at});
+  return true;
+}
+
+void Machine::ApplyScheduledLocked(std::int64_t now) {
+  processes_.ApplyDue(now);
+  std::erase_if(scheduled_releases_, [now](const ScheduledRelease& release) {
+    if (release.at > now) return false;
+    release.board->Poke(reg::kOwnerProcessId, 0);
+    release.board->Poke(reg::kOwnerApplication, 0);
+    release.board->Poke(reg::kOwnerUseCount, 0);
+    return true;
+  });
 }
 
 Machine::OpenDevice* Machine::DeviceLocked(HANDLE handle) {
@@ -461,6 +491,7 @@ DriverAnswer Machine::IoControl(HANDLE handle, std::uint32_t control_code, const
       outcome = {false, kErrorDeviceNotConnected, 0};
     } else {
       const std::int64_t now = clock::NowTicks();
+      ApplyScheduledLocked(now);
       outcome = CarryOutRequest(*device->board, control_code, request, answer, request_faults_, entry, now);
       CatchUpLocked(now);  // the request may have changed which interrupts signal events
     }

@@ -81,6 +81,7 @@
 #include "platform/driver.h"
 #include "platform/sim/driver/board.h"
 #include "platform/sim/driver/errors.h"
+#include "platform/sim/driver/processes.h"
 #include "platform/sim/driver/requests.h"
 
 namespace plat::sim {
@@ -172,9 +173,18 @@ class Machine {
 
   // Processes of the simulated world, for the system's test whether a board's owner lives
   // (the simulator's stand-in for opening a process by id asks here): the calling process
-  // and those marked alive live; every other id belongs to no running process.
+  // and those marked alive live; every other id belongs to no running process
+  // (processes.h).
   void SetProcessAlive(std::uint32_t process_id, bool alive);
   bool IsProcessAlive(std::uint32_t process_id) const;
+  void SetProcessState(std::uint32_t process_id, ProcessState state);
+  // Applies the scheduled changes due by now first.
+  ProcessState ProcessStateOf(std::uint32_t process_id);
+  // At virtual time `at` the process takes `state` (kGone: it ends).
+  void ScheduleProcessState(std::uint32_t process_id, ProcessState state, std::int64_t at);
+  // At virtual time `at` the board's owner releases it, as its last release would: owner
+  // process id, application code and use count become 0. False when there is no such board.
+  bool ScheduleOwnerRelease(BoardKey key, std::int64_t at);
 
   // Handles and their logs.
   std::vector<LoggedRequest> Log(HANDLE handle) const;  // empty for a handle never opened
@@ -221,7 +231,14 @@ class Machine {
   std::vector<std::shared_ptr<Board>> boards_;  // present boards, in the order added
   std::uint32_t next_serial_ = 1;
   std::vector<OpenDevice> devices_;  // by handle number - 1
-  std::set<std::uint32_t> live_processes_;
+  ProcessTable processes_;
+  struct ScheduledRelease {
+    std::shared_ptr<Board> board;
+    std::int64_t at;
+  };
+  std::vector<ScheduledRelease> scheduled_releases_;
+  // Applies the process changes and owner releases due at `now`.
+  void ApplyScheduledLocked(std::int64_t now);
   RequestFaults request_faults_;
   bool logging_ = true;
   std::uint64_t sequence_ = 0;
