@@ -73,6 +73,7 @@ Raster Board::CurrentRaster() const { return InterruptRasterOf(hardware_[reg::kG
 void Board::CatchUp(std::int64_t now) {
   interrupts_.CatchUp(now, CurrentRaster());
   for (std::uint32_t n = rs422_.CatchUp(now); n > 0; --n) interrupts_.Raise(kRs422Interrupt);
+  rings_.CatchUp(now, RingTickSource());
 }
 
 std::int64_t Board::NextWake() const {

@@ -13,6 +13,7 @@
 #include "platform/sim/driver/input.h"
 #include "platform/sim/driver/timing.h"
 #include "platform/sim/driver/frame_memory.h"
+#include "platform/sim/driver/frame_ring.h"
 #include "platform/sim/driver/interrupts.h"
 #include "platform/sim/driver/raster.h"
 #include "platform/sim/driver/rs422.h"
@@ -135,7 +136,8 @@ class Board {
   // Interrupts (Ids 3, 4, 11), brought up to `now` by CatchUp.
   Interrupts& interrupts() { return interrupts_; }
   const Interrupts& interrupts() const { return interrupts_; }
-  // Also lets the serial port's bytes due by `now` arrive, each arrival raising interrupt 15.
+  // Also lets the serial port's bytes due by `now` arrive, each arrival raising interrupt 15,
+  // and runs the frame rings' ticks due by `now`.
   void CatchUp(std::int64_t now);
   // The earliest time, after those caught up, at which the board needs a wake; -1 none.
   std::int64_t NextWake() const;
@@ -151,8 +153,14 @@ class Board {
     memory_.DropHandle(device);
   }
 
-  // Room for the later parts of the driver, per board: the frame ring per channel and the
-  // input's test pattern (Ids 6 to 9, 12, 14 to 18).
+  // The frame ring per channel spec (Ids 6 to 9, 12, 14 to 16, 18; frame_ring.h) and what
+  // its ticks bring (ring_requests.cpp): the programmed raster's frame period and whether
+  // each input shows it.
+  FrameRings& frame_rings() { return rings_; }
+  const FrameRings& frame_rings() const { return rings_; }
+  TickSource RingTickSource() const;
+  // The signal on input 0 or 1.
+  const InputSignal& input_signal(std::uint32_t input) const { return inputs_[input & 1]; }
 
  private:
   std::uint32_t& Cell(std::uint32_t number);
@@ -183,6 +191,7 @@ class Board {
   Interrupts interrupts_;
   FrameMemory memory_;
   Rs422Port rs422_;
+  FrameRings rings_;
 };
 
 }  // namespace plat::sim

@@ -10,6 +10,7 @@ inline constexpr std::uint32_t kErrorInvalidFunction = 1;       // control code 
 inline constexpr std::uint32_t kErrorFileNotFound = 2;          // open of a device path no board has
 inline constexpr std::uint32_t kErrorAccessDenied = 5;          // default error of an injected open fault
 inline constexpr std::uint32_t kErrorInvalidHandle = 6;         // request or close on a handle that is not open
+inline constexpr std::uint32_t kErrorNotReady = 21;           // frame-ring transfer or stamp on a spec not initialised
 inline constexpr std::uint32_t kErrorGenFailure = 31;           // default error of an injected request or register fault
 inline constexpr std::uint32_t kErrorSharingViolation = 32;     // open that the sharing of other opens forbids
 inline constexpr std::uint32_t kErrorNotSupported = 50;         // known request Id that the simulator does not model yet

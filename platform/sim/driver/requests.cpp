@@ -5,6 +5,7 @@
 
 #include "platform/sim/driver/errors.h"
 #include "platform/sim/driver/layout.h"
+#include "platform/sim/driver/ring_requests.h"
 
 namespace plat::sim {
 namespace {
@@ -229,7 +230,17 @@ RequestOutcome CarryOutRequest(Board& board, std::uint32_t control_code, std::sp
     case layout::kIdDma:
       outcome = DmaRequest(board, record, entry);
       break;
-    // Later parts of the driver: the frame ring (6 to 9, 12, 14 to 16, 18) answers here.
+    case layout::kIdRingControl:
+    case layout::kIdRingInit:
+    case layout::kIdRingStatus:
+    case layout::kIdFrameStamp:
+    case layout::kIdFrameStampBlock:
+    case layout::kIdRingBlock:
+    case layout::kIdTransfer:
+    case layout::kIdTransferBlock:
+    case layout::kIdTransferBlocks:
+      outcome = FrameRingRequest(board, record, out, entry, now);
+      break;
     default:
       outcome = Refuse(kErrorNotSupported);
       break;

@@ -28,6 +28,14 @@ inline std::uint32_t Get32(const Record& r, std::size_t at) {
   return r[at] | (r[at + 1] << 8) | (r[at + 2] << 16) | (static_cast<std::uint32_t>(r[at + 3]) << 24);
 }
 
+inline void Put64(Record& r, std::size_t at, std::uint64_t v) {
+  Put32(r, at, static_cast<std::uint32_t>(v));
+  Put32(r, at + 4, static_cast<std::uint32_t>(v >> 32));
+}
+inline std::uint64_t Get64(const Record& r, std::size_t at) {
+  return Get32(r, at) | (static_cast<std::uint64_t>(Get32(r, at + 4)) << 32);
+}
+
 inline void PutGuid(Record& r, const plat::GUID& g) {
   Put32(r, 0, g.Data1);
   r[4] = static_cast<std::uint8_t>(g.Data2);

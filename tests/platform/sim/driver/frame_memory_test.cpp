@@ -10,14 +10,6 @@ namespace {
 constexpr std::uint32_t kFrameSize = 8 * 1024 * 1024;  // the default board's frames
 constexpr std::uint32_t kFrames = 56;
 
-inline void Put64(Record& r, std::size_t at, std::uint64_t v) {
-  Put32(r, at, static_cast<std::uint32_t>(v));
-  Put32(r, at + 4, static_cast<std::uint32_t>(v >> 32));
-}
-inline std::uint64_t Get64(const Record& r, std::size_t at) {
-  return Get32(r, at) | (static_cast<std::uint64_t>(Get32(r, at + 4)) << 32);
-}
-
 // DMA request (Id 5): engine 24, host address 32, frame 40, bytes 44, offset 48, sync 72.
 Record DmaRecord(std::uint32_t flags, std::uint32_t engine, const void* host, std::uint32_t frame,
                  std::uint32_t bytes, std::uint32_t offset, std::uint8_t sync, const plat::GUID& set = kType8Guid) {

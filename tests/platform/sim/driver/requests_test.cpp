@@ -51,8 +51,8 @@ const RefusalCase kRefusals[] = {
     {"virtual register beyond the driver's", 8, [](Request& r) { Put32(r.bytes, 24, 11000); }, 87},
     {"shift 32", 8, [](Request& r) { Put32(r.bytes, 36, 32); }, 87},
     {"read with shift 40", 8, [](Request& r) { Put32(r.bytes, 20, 1); Put32(r.bytes, 36, 40); }, 87},
-    {"frame-ring status request, not modelled yet", 8,
-     [](Request& r) { r.bytes = Head(112, kType8Guid, 7, 1); r.answer_size = 112; }, 50},
+    {"frame-ring status request whose command is not status", 8,
+     [](Request& r) { r.bytes = Head(112, kType8Guid, 7, 1); r.answer_size = 112; }, 87},
 };
 
 TEST_F(SimDriverTest, MalformedRequestsAreRefusedWithTheirErrorAndChangeNothing) {
