@@ -106,3 +106,5 @@ void CQVB7DriverInterface::InitOpenState(QVB7FrameGeometry geometry, QVB7FrameBu
     if (i != kNoTypeSlot) events_[i] = nullptr;
   }
 }
+
+bool CQVB7DriverInterface::FrameRing(const QVB7FrameRingRequest& /*request*/) { return false; }

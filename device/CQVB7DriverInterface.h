@@ -15,6 +15,7 @@
 #include "device/QVB7BitFileInfo.h"
 #include "device/QVB7BoardID.h"
 #include "device/QVB7BoardType.h"
+#include "device/QVB7FrameRingRecords.h"
 #include "device/QVB7InterruptType.h"
 #include "device/QVB7PropertyRequests.h"
 #include "platform/types.h"
@@ -62,7 +63,9 @@ class CQVB7DriverInterface {
   virtual bool getInterruptCount(std::uint32_t type, std::uint32_t* count) = 0;
   // Remote form of the wait.
   virtual bool WaitForInterrupt(std::uint32_t type, std::uint32_t timeout_ms);
-  // The frame-ring operation (FrameRing) joins the table here, after WaitForInterrupt.
+  // Remote form of the frame-ring operation: commands 1, 2, 3, 4, 6 and 9 would go to the
+  // remote-access client, which is not built yet; every command answers false.
+  virtual bool FrameRing(const QVB7FrameRingRequest& request);
   virtual bool ReservedQuery() = 0;
   virtual bool ReadDriverWord(std::uint32_t* value) = 0;
   virtual std::uint32_t GetPCISlotNumber();

@@ -50,6 +50,10 @@ class CQVB7WinDriverInterface : public CQVB7DriverInterface {
   bool ConfigureSubscription(bool subscribe, std::uint32_t type, plat::HANDLE* event) override;
   bool getInterruptCount(std::uint32_t type, std::uint32_t* count) override;
   bool WaitForInterrupt(std::uint32_t type, std::uint32_t timeout_ms) override;
+  // One frame-ring command as one property request (CQVB7WinDriverInterfaceFrameRing.cpp).
+  // Commands above 14 are carried out without a request; a missing record pointer fails
+  // before any request; on failure nothing is copied back to the caller's records.
+  bool FrameRing(const QVB7FrameRingRequest& request) override;
   bool ReservedQuery() override;
   bool ReadDriverWord(std::uint32_t* value) override;
   // Waits on the one clock and answers the milliseconds.
@@ -81,6 +85,12 @@ class CQVB7WinDriverInterface : public CQVB7DriverInterface {
   bool SendMemory(QVB7MemoryKind kind, std::uint32_t flags, std::uint64_t address, QVB7MemoryRequest* answer);
   // The Id a subscription (or a count query) travels as, by the driver generation.
   std::uint32_t EventRequestId(bool count_query);
+  // Sends a transfer request record of `size` bytes with the 160-byte `status` as its
+  // separate answer buffer.
+  bool SendTransfer(void* record, std::uint32_t size, std::uint32_t id, QVB7FrameRingTransferStatus* status);
+  // With display errors on: the system's text for the last error (or "error N" when it has
+  // none) in a message box and on standard output.
+  void ShowTransferFailure();
   // Unsubscribes every typed event; events whose unsubscription fails stay in their slots.
   void UnsubscribeAll();
 
