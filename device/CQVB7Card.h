@@ -14,6 +14,7 @@
 #include "device/OutputTimingRangeTable.h"
 #include "device/QVB7BoardID.h"
 #include "device/QVB7Channel.h"
+#include "device/QVB7FrameRingRecords.h"
 #include "system/QVB7Types.h"
 
 class CQVB7Card : public CQVB7WinDriverInterface {
@@ -172,6 +173,62 @@ class CQVB7Card : public CQVB7WinDriverInterface {
   bool GetAudioChannelCount(std::uint32_t* count, QVB7Channel channel);
   bool SetAudioControlBit31(std::uint32_t value, QVB7Channel channel);
   bool SetAudioControlBit3(std::uint32_t value, QVB7Channel channel);
+
+  // --- Frame ring, interrupts and DMA (CQVB7CardFrameRing.cpp) ------------------------------
+  // Each frame-ring wrapper builds one request, all fields zero but those it names, and
+  // answers FrameRing's result. A last frame below 0 asks for the default ring (last frame
+  // 10); a last frame of 0 or more below the first is refused without a request.
+  bool InitFrameRing(QVB7ChannelSpec spec, std::int32_t first_frame, std::int32_t last_frame, const bool options[8],
+                     bool flag);
+  bool StartFrameRing(QVB7ChannelSpec spec);
+  // Stop, two vertical-interrupt waits, then a status read: a ring that shows state 0 has
+  // stopped (true); any other state, or a status that cannot be read, is aborted and the
+  // abort's result answers.
+  bool StopFrameRing(QVB7ChannelSpec spec);
+  bool PauseFrameRing(QVB7ChannelSpec spec, bool pause);
+  bool GetFrameRingStatus(QVB7ChannelSpec spec, QVB7FrameRingStatus* status);
+  bool GetFrameStamp(QVB7ChannelSpec spec, std::uint32_t frame_number, QVB7FrameStamp* stamp);
+  bool FlushFrameRing(QVB7ChannelSpec spec);
+  // Refused without a request when the size limit that follows the video-buffer size is
+  // non-zero and larger than it.
+  bool TransferFrameRing(QVB7FrameRingTransfer* transfer, QVB7FrameRingTransferStatus* status);
+  bool AbortFrameRing(QVB7ChannelSpec spec);
+  // Command 15: true without a request on a local board.
+  bool SendFrameRingCommand15(QVB7ChannelSpec spec, std::uint32_t value);
+
+  bool EnableVerticalInterrupt();
+  bool EnableRS422Interrupt();
+  bool DisableRS422Interrupt();
+  // Clears the counter of type 0 first.
+  bool SubscribeVerticalInterrupt();
+  bool UnsubscribeVerticalInterrupt();
+  bool SubscribeRS422Interrupt();
+  bool UnsubscribeRS422Interrupt();
+  bool WaitForVerticalInterrupt();  // 50 ms at most
+  bool WaitForRS422Interrupt(std::uint32_t timeout_ms);
+  // One vertical-interrupt wait; a second when register 21 bit 23 does not show `field`
+  // then (a failed read counts as field 0). Answers the last wait's result.
+  bool WaitForFieldID(std::uint32_t field);
+
+  bool DmaRead(std::uint32_t engine, std::uint32_t frame, void* host_buffer, std::uint32_t offset,
+               std::uint32_t byte_count, bool sync);
+  bool DmaWrite(std::uint32_t engine, std::uint32_t frame, void* host_buffer, std::uint32_t offset,
+                std::uint32_t byte_count, bool sync);
+
+  // --- Board ownership (CQVB7CardOwnership.cpp) ---------------------------------------------
+  // The driver keeps the owner in virtual registers 10184 (process id), 10185 (application
+  // code) and 10055 (use count). Acquire clears the ownership of an owner process that is
+  // gone (one whose process cannot be opened for another reason than access denied), then
+  // tries up to kOwnershipAttempts times, kOwnershipPollMs apart, to find the board free or
+  // already its own. A failed read of the owner registers answers false and writes nothing.
+  static constexpr int kOwnershipAttempts = 20;
+  static constexpr std::uint32_t kOwnershipPollMs = 50;
+  bool AcquireBoardOwnership(std::uint32_t application_code, std::uint32_t process_id);
+  // Releases one use of the caller's ownership; false for a caller that is not the owner or
+  // when the owner registers cannot be read.
+  bool ReleaseBoardOwnership(std::uint32_t application_code, std::uint32_t process_id);
+  // Writes the process id to 10186 (false when that fails), then 0 to 10055.
+  bool ForceReleaseBoardOwnership(std::uint32_t application_code, std::uint32_t process_id);
 
  protected:
   // The channel control register of a selector; 0xFFFFFFFF (which the driver refuses) for a
