@@ -133,6 +133,43 @@ TEST_F(FrameRingTest, CaptureRingReachesLevelTwoAndTransfersColourBarsBottomUp) 
   EXPECT_EQ(Get32(transfer.bytes, 32 + 156), kFrameBytes);
 }
 
+// A flip the driver does not do in the transfer: the transfer moves the frame's first line
+// into the image's last line, then one DMA per line reads the rest of that frame buffer
+// bottom-up.
+TEST_F(FrameRingTest, WideFlipReadsTheRingFrameLineByLine) {
+  OpenCard();
+  ASSERT_TRUE(card_->InitFrameRing(kQVB7ChannelSpecCapture1, 3, 6, nullptr, false));
+  ASSERT_TRUE(card_->StartFrameRing(kQVB7ChannelSpecCapture1));
+  plat::clock::Advance(FrameTime(2));
+  std::vector<std::uint8_t> image(kFrameBytes, 0xCC);
+  QVB7FrameRingTransfer t = CaptureRecord(image.data() + (1080 - 1) * kRowBytes, kRowBytes, false);
+  t.byteCount = kRowBytes;
+  QVB7FrameRingTransferStatus done{};
+  ASSERT_TRUE(card_->TransferFrameRing(&t, &done));
+  ASSERT_EQ(done.frameNumber, 3u);
+  for (std::uint32_t k = 1; k < 1080; ++k) {
+    ASSERT_TRUE(card_->DmaRead(7, done.frameNumber, image.data() + (1080 - 1 - k) * kRowBytes, kRowBytes * k,
+                               kRowBytes, true));
+  }
+  EXPECT_EQ(Get32(image, (1080 - 1) * kRowBytes), 1u) << "the first line, last";
+  for (std::uint32_t row : {0u, 540u, 1078u}) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(Get32(image, row * kRowBytes), 512u | 940u << 10 | 512u << 20) << "white";
+    EXPECT_EQ(Get32(image, row * kRowBytes + 1914 / 6 * 16), 512u | 64u << 10 | 512u << 20) << "black";
+  }
+  EXPECT_EQ(machine().ResidentFrames(key_), 0u) << "the picture is made as it is read";
+  // A frame buffer that a DMA wrote keeps what was written.
+  std::vector<std::uint8_t> ones(16, 1);
+  ASSERT_TRUE(card_->DmaWrite(0, 3, ones.data(), 0, 16, true));
+  std::vector<std::uint8_t> back(32, 0xCC);
+  ASSERT_TRUE(card_->DmaRead(0, 3, back.data(), 0, 32, true));
+  EXPECT_EQ(Get32(back, 0), 0x01010101u);
+  EXPECT_EQ(Get32(back, 16), 0u);
+}
+
+// 100 frames of 1080i 59.94 captured and moved, one transfer whenever the ring holds a
+// frame at a vertical interrupt: 100 frame periods of virtual time, two status requests and
+// one transfer per frame.
 TEST_F(FrameRingTest, HundredFramesOf1080i5994) {
   OpenCard();
   ASSERT_TRUE(card_->EnableVerticalInterrupt());

@@ -221,9 +221,5 @@ TEST_F(FrameRingTest, TransferWithBlocksTravelsAsIds12And14) {
   EXPECT_EQ(log[1].bytes[880], 0x4D);
   EXPECT_EQ(log[1].bytes[919], 0x4D);
 }
-
-// 100 frames of 1080i 59.94 captured and moved, one transfer whenever the ring holds a
-// frame at a vertical interrupt: 100 frame periods of virtual time, two status requests and
-// one transfer per frame.
 }  // namespace
 }  // namespace device_test

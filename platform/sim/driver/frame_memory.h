@@ -72,6 +72,7 @@ class FrameMemory {
   std::uint32_t frame_size() const { return frame_size_; }
   // Frames that hold memory (written at least once).
   std::uint32_t ResidentFrames() const;
+  bool IsResident(std::uint32_t frame) const { return frame < frames_.size() && frames_[frame] != nullptr; }
 
   // Carries out a DMA; 0 on success, else the system error.
   std::uint32_t Dma(HANDLE device, const DmaOrder& order);

@@ -153,6 +153,7 @@ RequestOutcome DmaRequest(Board& board, const std::vector<std::uint8_t>& record,
   order.offset = Get32(record, layout::kDmaFrameOffsetOffset);
   order.sync = record[layout::kDmaSyncOffset];
   const std::uint32_t error = board.memory().Dma(entry.handle, order);
+  if (error == 0 && order.to_host) OverlayRingFrame(board, order);
   return error == 0 ? RequestOutcome{true, 0, 0} : Refuse(error);
 }
 

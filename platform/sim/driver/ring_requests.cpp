@@ -249,6 +249,31 @@ TickSource Board::RingTickSource() const {
   return source;
 }
 
+void OverlayRingFrame(Board& board, const DmaOrder& order) {
+  if (board.memory().IsResident(order.frame) || order.byte_count == 0) return;
+  for (std::uint32_t spec = 2; spec < kRingSpecCount; ++spec) {
+    RingFrame written;
+    if (!board.frame_rings().LastWrite(spec, order.frame, &written)) continue;
+    const PatternLayout layout = FrameLayout(board, spec);
+    const std::uint64_t start = order.offset;
+    const std::uint64_t end = std::min<std::uint64_t>(start + order.byte_count, layout.frame_bytes());
+    if (layout.row_bytes == 0 || start >= end) return;
+    auto* host = reinterpret_cast<std::uint8_t*>(static_cast<std::uintptr_t>(order.host_address));
+    std::vector<std::uint8_t> row(layout.row_bytes);
+    std::vector<std::uint8_t> first(layout.row_bytes);
+    PatternRow(layout, 1, written.sequence, row);
+    PatternRow(layout, 0, written.sequence, first);
+    for (std::uint64_t r = start / layout.row_bytes; r * layout.row_bytes < end; ++r) {
+      const std::uint64_t row_start = r * layout.row_bytes;
+      const std::uint64_t from = std::max(start, row_start);
+      const std::uint64_t to = std::min(end, row_start + layout.row_bytes);
+      std::memcpy(host + (from - start), (r == 0 ? first : row).data() + (from - row_start),
+                  static_cast<std::size_t>(to - from));
+    }
+    return;
+  }
+}
+
 void SimRp188(std::uint64_t count, std::uint32_t frames_per_second, std::uint32_t* low, std::uint32_t* high) {
   *low = 0;
   *high = 0;

@@ -80,6 +80,12 @@ inline constexpr std::size_t kDoneSize = 160;
 RequestOutcome FrameRingRequest(Board& board, std::vector<std::uint8_t>& record, std::span<std::uint8_t> out,
                                 const LoggedRequest& entry, std::int64_t now);
 
+// A frame buffer that a capture ring wrote and that no DMA has written since holds the
+// ring's picture: a DMA from the card into the host (already carried out from frame memory,
+// which reads as zeros there) gets the picture's bytes of its range, so a caller may read a
+// ring frame line by line after its transfer.
+void OverlayRingFrame(Board& board, const DmaOrder& order);
+
 // The RP188 low and high words the simulator gives a frame `count` frames after virtual
 // time 0 at `frames_per_second` (rounded to a whole number).
 void SimRp188(std::uint64_t count, std::uint32_t frames_per_second, std::uint32_t* low, std::uint32_t* high);
