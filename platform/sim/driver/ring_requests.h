@@ -5,8 +5,8 @@
 // - Every byte a record's command does not name must be 0: Id 6 names value1 to value3 and
 //   the option bytes for init, byte 44 for pause, value1 for command 7, value1 and value2
 //   for command 10, nothing beyond the channel spec for the others; option bytes are 0 or
-//   1. Id 7's status area, Id 8's and 15's value1 high bytes are the caller's to fill as
-//   the request says (the status area must be 0).
+//   1. Id 7's status area must be 0 too; the stamp of Ids 8 and 15 and the block of Id 15
+//   are the caller's content.
 // - Status (Id 7) answers the ring of the spec at 28; a spec not initialised answers state
 //   0 and zeros.
 // - Frame stamps (Ids 8, 15): the ring must be initialised (ERROR_NOT_READY otherwise).
