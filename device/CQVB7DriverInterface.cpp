@@ -1,6 +1,8 @@
 #include "device/CQVB7DriverInterface.h"
 
 #include "device/BoardCapabilities.h"
+#include "device/PeerConnection.h"
+#include "device/QVB7Remote.h"
 
 namespace {
 
@@ -14,8 +16,8 @@ constexpr std::uint32_t kCounterTypes[CQVB7DriverInterface::kEventCounterCount] 
 
 CQVB7DriverInterface::CQVB7DriverInterface() = default;
 
-// The remote-access client holds no connection yet, so there is no socket to close.
-CQVB7DriverInterface::~CQVB7DriverInterface() = default;
+// A connection that a refused remote open left behind goes with the object.
+CQVB7DriverInterface::~CQVB7DriverInterface() { PeerClose(&socket_); }
 
 int CQVB7DriverInterface::EventSlot(std::uint32_t type) {
   for (int i = 0; i < kEventSlotCount; ++i) {
@@ -31,17 +33,24 @@ int CQVB7DriverInterface::EventCounter(std::uint32_t type) {
   return -1;
 }
 
-bool CQVB7DriverInterface::WriteRegister(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {
-  return false;  // no connection
+bool CQVB7DriverInterface::WriteRegister(std::uint32_t register_num, std::uint32_t value, std::uint32_t mask,
+                                         std::uint32_t shift) {
+  return QVB7WriteRegisterRemote(&socket_, remote_handle_, remote_protocol_version_, register_num, value, mask,
+                                 shift) == kPeerSuccess;
 }
 
-bool CQVB7DriverInterface::ReadRegister(std::uint32_t, std::uint32_t*, std::uint32_t, std::uint32_t) {
-  return false;  // no connection
+bool CQVB7DriverInterface::ReadRegister(std::uint32_t register_num, std::uint32_t* value, std::uint32_t mask,
+                                        std::uint32_t shift) {
+  return QVB7ReadRegisterRemote(&socket_, remote_handle_, remote_protocol_version_, register_num, value, mask,
+                                shift) == kPeerSuccess;
 }
 
 bool CQVB7DriverInterface::ReadRegisterMulti(std::uint32_t count, std::uint32_t* failed_register,
                                              QVB7RegisterItem* items) {
-  if (IsRemote()) return false;  // the remote read of all items: no connection
+  if (IsRemote()) {
+    return QVB7ReadRegisterMultiRemote(&socket_, remote_handle_, remote_protocol_version_, count, failed_register,
+                                       items) == kPeerSuccess;
+  }
   for (std::uint32_t i = 0; i < count; ++i) {
     QVB7RegisterItem& item = items[i];
     if (!ReadRegister(item.registerNum, &item.value, item.mask, item.shift)) {
@@ -52,8 +61,9 @@ bool CQVB7DriverInterface::ReadRegisterMulti(std::uint32_t count, std::uint32_t*
   return true;
 }
 
-bool CQVB7DriverInterface::WaitForInterrupt(std::uint32_t, std::uint32_t) {
-  return false;  // no connection
+bool CQVB7DriverInterface::WaitForInterrupt(std::uint32_t type, std::uint32_t timeout_ms) {
+  return QVB7WaitForInterruptRemote(&socket_, remote_handle_, remote_protocol_version_, type, timeout_ms) ==
+         kPeerSuccess;
 }
 
 std::uint32_t CQVB7DriverInterface::GetPCISlotNumber() { return pci_slot_; }
@@ -64,16 +74,42 @@ std::uint32_t CQVB7DriverInterface::GetRemoteProtocolVersion() { return remote_p
 
 bool CQVB7DriverInterface::DisplayError(const char*) { return false; }
 
-bool CQVB7DriverInterface::OpenRemote(std::uint16_t, bool, std::uint16_t, const char*) {
-  return false;  // the remote-access client is not built: no connection
+bool CQVB7DriverInterface::OpenRemote(std::uint16_t board_number, bool, std::uint16_t board_type,
+                                      const char* host_name) {
+  if (host_name == nullptr || host_name[0] == '\0') {
+    PeerClose(&socket_);
+    return false;
+  }
+  // A connection to the same host is kept; any other is replaced.
+  if (socket_ == plat::INVALID_SOCKET || host_name_ != host_name) {
+    PeerClose(&socket_);
+    if (PeerConnect(host_name, &socket_) != 0) {
+      PeerClose(&socket_);
+      return false;
+    }
+    host_name_ = host_name;
+  }
+  std::int32_t handle = -1;
+  std::uint32_t version = 0;
+  // A refused open keeps the connection for a later open, unless the exchange lost it.
+  if (QVB7OpenRemote(&socket_, board_number, board_type, &handle, &version) != kPeerSuccess) {
+    remote_handle_ = -1;
+    return false;
+  }
+  remote_handle_ = handle;
+  remote_protocol_version_ = version;
+  return true;
 }
 
 bool CQVB7DriverInterface::CloseRemote() {
+  // Nothing is sent: closing the connection ends the server's side of it. A connection that
+  // an exchange lost leaves the object closed too, with false.
+  const bool had_connection = socket_ != plat::INVALID_SOCKET;
+  PeerClose(&socket_);
   remote_handle_ = -1;
-  socket_ = -1;
   remote_protocol_version_ = 0;
   open_ = false;
-  return true;
+  return had_connection;
 }
 
 void CQVB7DriverInterface::IncrementEventCount(std::uint32_t type) {

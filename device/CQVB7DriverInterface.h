@@ -5,8 +5,11 @@
 // CQVB7WinDriverInterface implements them over the kernel-driver transport of
 // platform/driver.h, and CQVB7Card derives from that.
 //
-// The remote-access client is not built yet: a remote open fails, the remote forwarders
-// answer "no connection" (false), and no object ever has a remote handle.
+// A board in another machine is reached through the remote-access client (QVB7Remote.h):
+// OpenRemote connects to the server and opens the board there, and the remote forms below
+// forward each operation as one exchange, succeeding exactly when it answers 0. An exchange
+// that loses the connection closes it; the object's remote operations then fail until the
+// board is opened again.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +21,7 @@
 #include "device/QVB7FrameRingRecords.h"
 #include "device/QVB7InterruptType.h"
 #include "device/QVB7PropertyRequests.h"
+#include "platform/sockets.h"
 #include "platform/types.h"
 #include "system/QVB7Types.h"
 
@@ -43,8 +47,9 @@ class CQVB7DriverInterface {
                              std::uint32_t shift);
   virtual bool ReadRegister(std::uint32_t register_num, std::uint32_t* value, std::uint32_t mask,
                             std::uint32_t shift);
-  // Reads the items in order through ReadRegister; at the first failure the item's register
-  // number goes to `failed_register` and the rest are not read.
+  // A remote board reads all items in one exchange. Otherwise the items are read in order
+  // through ReadRegister; at the first failure the item's register number goes to
+  // `failed_register` and the rest are not read.
   virtual bool ReadRegisterMulti(std::uint32_t count, std::uint32_t* failed_register, QVB7RegisterItem* items);
   virtual bool ClearVirtualRegister10054() = 0;
   virtual bool DmaTransfer(std::uint32_t engine, bool to_host, std::uint32_t frame, void* host_buffer,
@@ -124,7 +129,7 @@ class CQVB7DriverInterface {
   std::uint32_t board_id_ = 0;
   bool display_errors_ = false;
   std::uint32_t pci_slot_ = 0;
-  std::intptr_t socket_ = -1;  // connection of the remote-access client
+  plat::SOCKET socket_ = plat::INVALID_SOCKET;  // connection of the remote-access client
   std::string host_name_;
   std::int32_t remote_handle_ = -1;
   std::uint32_t remote_protocol_version_ = 0;

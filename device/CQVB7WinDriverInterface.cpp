@@ -123,7 +123,8 @@ bool CQVB7WinDriverInterface::Open(std::uint16_t board_number, bool display_erro
   ReadRegister(RegCh1Control, &format_low, 0x1E, 1);
   ReadRegister(RegCh1Control, &format_high, 0x40, 6);
   const std::uint32_t format = ((format_high & 1) << 4) | (format_low & 0xF);
-  WriteRegister(kVRegPciDeviceNumber, pci_device_number, kWhole, 0);
+  // The server's board keeps the PCI device number its own driver gave it.
+  if (!IsRemote()) WriteRegister(kVRegPciDeviceNumber, pci_device_number, kWhole, 0);
   InitOpenState(static_cast<QVB7FrameGeometry>(geometry), static_cast<QVB7FrameBufferFormat>(format));
   return true;
 }
