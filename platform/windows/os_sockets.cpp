@@ -1,12 +1,8 @@
 // The operating system's sockets on Windows: thin forwarding to Winsock 2.
 #include "platform/detail/socket_transport.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
+#include "platform/windows/windows_api.h"
+// Lean <windows.h> leaves Winsock out, so Winsock 2 comes after it.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
