@@ -1,0 +1,245 @@
+// A libFuzzer target over the remote-access client: the input scripts one connection, the
+// protocol version the server answers the open with, then a run of exchanges with their
+// arguments, and for each query what the server sends back: the header words, the tag, the
+// payload, in how many pieces, how late, with a close, silence or bytes after it. The
+// server is an in-memory host, so every time-out plays out on the virtual clock.
+//
+// Oracle, beside the sanitizers: a failed exchange leaves the caller's outputs as they were
+// (a failed multi-read fills only the items before its failing register); nothing is ever
+// written through the status record of a control query; after -3, -4, -5, -6 or -9 the
+// connection is closed.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "device/PeerConnection.h"
+#include "device/PeerPacket.h"
+#include "device/QVB7Remote.h"
+#include "platform/sim/memory_sockets.h"
+
+namespace {
+
+constexpr const char* kHost = "fuzz.peer";
+
+// Reads the input front to back; past its end every read answers 0.
+class Input {
+ public:
+  Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  bool Empty() const { return at_ >= size_; }
+  std::uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
+  std::uint16_t Half() { return static_cast<std::uint16_t>(Byte() | Byte() << 8); }
+  std::uint32_t Word() { return Half() | std::uint32_t{Half()} << 16; }
+  std::vector<std::uint8_t> Bytes(std::size_t count) {
+    std::vector<std::uint8_t> bytes;
+    while (count-- > 0 && at_ < size_) bytes.push_back(data_[at_++]);
+    return bytes;
+  }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t at_ = 0;
+};
+
+void PutWord(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
+  if (at + 4 <= bytes.size()) PeerPutWord(bytes.data() + at, value);
+}
+
+// The server: answers each query as the input says.
+class Server final : public plat::sim::MemoryHost {
+ public:
+  explicit Server(Input* input) : input_(input) {}
+  std::uint32_t version = 3;
+  std::int32_t handle = 1;
+  std::uint32_t expected_type = kPeerOpenR;
+
+  bool Accept(plat::sim::MemoryConnection&) override { return true; }
+  void Closed(plat::sim::MemoryConnection&) override {}
+  void Received(plat::sim::MemoryConnection& connection, const std::uint8_t*, std::size_t) override {
+    const int answers = input_->Byte() % 4;  // 0: silence
+    for (int i = 0; i < answers; ++i) Answer(connection);
+    if (input_->Byte() % 8 == 0) connection.CloseAfter(input_->Byte() * 16u);
+  }
+
+ private:
+  void Answer(plat::sim::MemoryConnection& connection) {
+    const std::uint8_t shape = input_->Byte();
+    // Header version: the connection's, or any.
+    const std::uint32_t header_version = shape & 1 ? input_->Word() : version;
+    // Type: the expected one (as its version writes it), or any.
+    std::uint32_t type = shape & 2 ? input_->Byte() : expected_type;
+    if (!(shape & 2) && header_version == 1 && type == kPeerACCtrlR) type = kPeerGetACR;
+    // Tag: the expected type's in some version's table, or raw bytes.
+    std::vector<std::uint8_t> tag;
+    if (shape & 4) {
+      tag = input_->Bytes(input_->Byte() % 64);
+    } else {
+      const std::uint32_t tag_version = shape & 8 ? input_->Byte() % 4 : header_version;
+      const std::uint32_t tag_type = shape & 16 ? input_->Byte() % 24 : expected_type;
+      const char* text = PeerTagName(tag_version, tag_type);
+      if (text != nullptr) tag.assign(text, text + std::strlen(text));
+    }
+    tag.push_back(0);
+    // Payload: a well-formed one (handle, success, then input bytes) of the input's length.
+    std::vector<std::uint8_t> payload(input_->Half() % 2200, 0);
+    const std::vector<std::uint8_t> content = input_->Bytes(payload.size());
+    std::copy(content.begin(), content.end(), payload.begin());
+    if (!(shape & 32)) {
+      PutWord(payload, expected_type == kPeerOpenR ? 8 : 0, static_cast<std::uint32_t>(handle));
+      if (expected_type != kPeerOpenR && expected_type != kPeerReadMR) PutWord(payload, 4, 1);
+      if (expected_type == kPeerRead1R || expected_type == kPeerWrite1R) PutWord(payload, 20, 1);
+    }
+    std::vector<std::uint8_t> packet(64, 0);
+    PutWord(packet, 0, header_version);
+    PutWord(packet, 4, type);
+    std::uint32_t data_length = static_cast<std::uint32_t>(tag.size() + payload.size());
+    if (shape & 64) data_length += static_cast<std::int8_t>(input_->Byte());
+    if (input_->Byte() == 0xFF) data_length = input_->Word();
+    PutWord(packet, 8, data_length);
+    packet.insert(packet.end(), tag.begin(), tag.end());
+    packet.insert(packet.end(), payload.begin(), payload.end());
+    // Delivery: in pieces, each after a delay.
+    const std::size_t pieces = 1 + input_->Byte() % 5;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < pieces && from < packet.size(); ++i) {
+      const std::size_t size = i + 1 == pieces ? packet.size() - from : std::min<std::size_t>(packet.size() - from, input_->Half() % 9000);
+      connection.Deliver(packet.data() + from, size, input_->Byte() * 12u);
+      from += size;
+    }
+  }
+
+  Input* input_;
+};
+
+// Every failure code after which the connection must be gone.
+bool MustClose(PeerResult result) {
+  return result == kPeerSendFailed || result == kPeerServerClosed || result == kPeerReceiveError ||
+         result == kPeerTimeout || result == kPeerMalformed;
+}
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+constexpr std::uint32_t kVersions[] = {0, 1, 2, 3, 4, 0xFFFFFFFFu};
+constexpr std::uint32_t kCounts[] = {0, 1, 2, 10, 507, 508, 509, 510, 511, 600};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Input input(data, size);
+  Server server(&input);
+  plat::sim::RegisterMemoryHost(kHost, &server);
+  server.version = kVersions[input.Byte() % std::size(kVersions)];
+  server.handle = static_cast<std::int32_t>(input.Byte()) - 1;  // -1 among them
+
+  plat::SOCKET socket = plat::INVALID_SOCKET;
+  if (PeerConnect(kHost, &socket) != 0) std::abort();
+  std::int32_t handle = 0x5EED;
+  std::uint32_t version = 0x5EED;
+  server.expected_type = kPeerOpenR;
+  const PeerResult opened = QVB7OpenRemote(&socket, 0, 256, &handle, &version);
+  if (opened != kPeerSuccess) {
+    Check(handle == 0x5EED && version == 0x5EED);
+    handle = server.handle;
+    version = server.version;
+  }
+  if (MustClose(opened)) Check(socket == plat::INVALID_SOCKET);
+
+  static std::vector<QVB7RegisterItem> items(600);
+  static std::vector<QVB7RegisterItem> before(600);
+  for (int exchange = 0; exchange < 8 && !input.Empty() && socket != plat::INVALID_SOCKET; ++exchange) {
+    const std::uint8_t op = input.Byte();
+    PeerResult result = kPeerSuccess;
+    switch (op % 8) {
+      case 0: {
+        server.expected_type = kPeerRead1R;
+        std::uint32_t value = 0xC0FFEEu;
+        result = QVB7ReadRegisterRemote(&socket, handle, version, input.Word(), &value, input.Word(), input.Byte());
+        if (result != kPeerSuccess) Check(value == 0xC0FFEEu);
+        break;
+      }
+      case 1:
+        server.expected_type = kPeerWrite1R;
+        result = QVB7WriteRegisterRemote(&socket, handle, version, input.Word(), input.Word(), input.Word(), 0);
+        break;
+      case 2: {
+        server.expected_type = kPeerReadMR;
+        const std::uint8_t pick = input.Byte();
+        const std::uint32_t count = pick & 0x80 ? input.Word() : kCounts[pick % std::size(kCounts)];
+        const std::uint32_t used = count < items.size() ? count : static_cast<std::uint32_t>(items.size());
+        for (std::uint32_t i = 0; i < used; ++i) items[i] = QVB7RegisterItem{input.Byte() % 8u, 0xAAAA0000u + i, 0xFFFFFFFFu, 0};
+        before.assign(items.begin(), items.end());
+        std::uint32_t failed = 0xF00Du;
+        result = count <= items.size() ? QVB7ReadRegisterMultiRemote(&socket, handle, version, count, &failed, items.data())
+                                       : QVB7ReadRegisterMultiRemote(&socket, handle, version, count, &failed, nullptr);
+        if (count > 510) Check(result == kPeerNotBuilt);
+        std::uint32_t untouched_from = 0;
+        if (result == kPeerSuccess) {
+          untouched_from = used;
+          Check(failed == 0xF00Du);
+        } else if (result == kPeerMultiReadFailed) {
+          while (untouched_from < used && items[untouched_from].registerNum != failed) ++untouched_from;
+          if (untouched_from == used) untouched_from = 0;
+        } else {
+          Check(failed == 0xF00Du);
+        }
+        for (std::uint32_t i = untouched_from; i < used; ++i) Check(items[i].value == before[i].value);
+        break;
+      }
+      case 3:
+        server.expected_type = kPeerWaitIntR;
+        result = QVB7WaitForInterruptRemote(&socket, handle, version, input.Byte(), input.Half());
+        break;
+      case 4:
+      case 5: {
+        const bool status_query = op % 8 == 5;
+        server.expected_type = status_query ? kPeerGetACR : kPeerACCtrlR;
+        const std::uint32_t command = status_query ? 4 : input.Byte() % 11;
+        std::uint8_t status[kPeerFrameRingStatusSize];
+        std::memset(status, 0xA5, sizeof status);
+        result = QVB7FrameRingRemote(&socket, handle, version, command, input.Byte() % 4, input.Byte() & 1, status);
+        if (result != kPeerSuccess || !status_query) {
+          for (std::uint8_t byte : status) Check(byte == 0xA5);
+        } else {
+          Check(status[71] == 0xA5);
+        }
+        break;
+      }
+      case 6: {
+        server.expected_type = kPeerGetBFIR;
+        QVB7BitFileInfo info;
+        std::memset(&info, 0x5A, sizeof info);
+        result = QVB7DriverGetBitFileInformationRemote(&socket, handle, version, &info, input.Byte());
+        if (result == kPeerSuccess) {
+          Check(info.date[sizeof info.date - 1] == 0 && info.time[sizeof info.time - 1] == 0 &&
+                info.designName[sizeof info.designName - 1] == 0);
+          for (char c : info.partName) Check(c == 0x5A);
+        } else {
+          const auto* bytes = reinterpret_cast<const std::uint8_t*>(&info);
+          for (std::size_t i = 0; i < sizeof info; ++i) Check(bytes[i] == 0x5A);
+        }
+        break;
+      }
+      default: {
+        server.expected_type = kPeerGetBIR;
+        QVB7BuildInfo info;
+        std::memset(&info, 0x5A, sizeof info);
+        result = QVB7DriverGetBuildInformationRemote(&socket, handle, version, &info);
+        if (version == 1 || version == 2) Check(result == kPeerNotBuilt);
+        if (result == kPeerSuccess) {
+          Check(info.text[sizeof info.text - 1] == 0);
+        } else {
+          Check(info.word0 == 0x5A5A5A5Au && info.word1 == 0x5A5A5A5Au);
+        }
+        break;
+      }
+    }
+    if (MustClose(result)) Check(socket == plat::INVALID_SOCKET);
+  }
+  PeerClose(&socket);
+  Check(plat::sim::OpenMemorySocketCount() == 0);
+  plat::sim::UnregisterMemoryHost(kHost);
+  return 0;
+}
