@@ -143,4 +143,7 @@ void CQVB7DriverInterface::InitOpenState(QVB7FrameGeometry geometry, QVB7FrameBu
   }
 }
 
-bool CQVB7DriverInterface::FrameRing(const QVB7FrameRingRequest& /*request*/) { return false; }
+// Commands 1 to 4, 6 and 9 travel; any other fails without an exchange.
+bool CQVB7DriverInterface::FrameRing(const QVB7FrameRingRequest& request) {
+  return QVB7FrameRingRemote(&socket_, remote_handle_, remote_protocol_version_, request) == kPeerSuccess;
+}

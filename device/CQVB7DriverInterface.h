@@ -68,8 +68,8 @@ class CQVB7DriverInterface {
   virtual bool getInterruptCount(std::uint32_t type, std::uint32_t* count) = 0;
   // Remote form of the wait.
   virtual bool WaitForInterrupt(std::uint32_t type, std::uint32_t timeout_ms);
-  // Remote form of the frame-ring operation: commands 1, 2, 3, 4, 6 and 9 would go to the
-  // remote-access client, which is not built yet; every command answers false.
+  // Remote form of the frame-ring operation: commands 1, 2, 3, 4, 6 and 9 travel to the
+  // server; every other command answers false without an exchange.
   virtual bool FrameRing(const QVB7FrameRingRequest& request);
   virtual bool ReservedQuery() = 0;
   virtual bool ReadDriverWord(std::uint32_t* value) = 0;

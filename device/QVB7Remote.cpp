@@ -27,14 +27,6 @@ constexpr std::size_t kBitFileResponseSize = 12 + 92;  // up to the FPGA selecto
 constexpr std::size_t kBuildInfoResponseSize = 16 + 1024;
 constexpr std::size_t kMultiItemSize = 16;
 
-// FrameRing commands the protocol carries.
-constexpr std::uint32_t kFrameRingStart = 1;
-constexpr std::uint32_t kFrameRingStop = 2;
-constexpr std::uint32_t kFrameRingPause = 3;
-constexpr std::uint32_t kFrameRingStatus = 4;
-constexpr std::uint32_t kFrameRingFlush = 6;
-constexpr std::uint32_t kFrameRingAbort = 9;
-
 constexpr PeerReceivePlan kResponsePlan{kPeerResponseTimeoutMs, 0, false};
 
 bool ClosesConnection(PeerResult result) {
@@ -253,9 +245,10 @@ PeerResult QVB7WaitForInterruptRemote(plat::SOCKET* socket, std::int32_t handle,
 
 PeerResult QVB7FrameRingRemote(plat::SOCKET* socket, std::int32_t handle, std::uint32_t version,
                                std::uint32_t command, std::uint32_t channel_spec, bool pause, void* status) {
-  const bool is_status = command == kFrameRingStatus;
-  const bool is_control = command == kFrameRingStart || command == kFrameRingStop || command == kFrameRingPause ||
-                          command == kFrameRingFlush || command == kFrameRingAbort;
+  const bool is_status = command == kQVB7FrameRingStatus;
+  const bool is_control = command == kQVB7FrameRingStart || command == kQVB7FrameRingStop ||
+                          command == kQVB7FrameRingPause || command == kQVB7FrameRingFlush ||
+                          command == kQVB7FrameRingAbort;
   if (*socket == plat::INVALID_SOCKET) return kPeerNoConnection;
   if (!(is_control || (is_status && status != nullptr))) return kPeerNotBuilt;
   PeerPacket packet;
@@ -267,7 +260,7 @@ PeerResult QVB7FrameRingRemote(plat::SOCKET* socket, std::int32_t handle, std::u
   PeerPutWord(query + 0, static_cast<std::uint32_t>(handle));
   PeerPutWord(query + 8, command);
   PeerPutWord(query + 12, channel_spec);
-  if (command == kFrameRingPause) PeerPutWord(query + 40, pause ? 1 : 0);
+  if (command == kQVB7FrameRingPause) PeerPutWord(query + 40, pause ? 1 : 0);
   Response response;
   result = Transact(socket, &packet, version, is_status ? kPeerGetACR : kPeerACCtrlR,
                     is_status ? kFrameRingStatusResponseSize : kFrameRingControlResponseSize,
@@ -279,6 +272,7 @@ PeerResult QVB7FrameRingRemote(plat::SOCKET* socket, std::int32_t handle, std::u
     return kPeerFrameRingFailed;
   }
   if (is_status) {
+    static_assert(offsetof(QVB7FrameRingStatus, values) == 24 && offsetof(QVB7FrameRingStatus, flags72) == 72);
     auto* record = static_cast<std::uint8_t*>(status);
     auto put = [record](std::size_t offset, std::uint32_t value) { std::memcpy(record + offset, &value, 4); };
     for (std::size_t i = 0; i < 5; ++i) put(4 * i, response.Word(12 + 4 * i));
@@ -289,6 +283,12 @@ PeerResult QVB7FrameRingRemote(plat::SOCKET* socket, std::int32_t handle, std::u
     for (std::size_t i = 0; i < 6; ++i) record[kFlagTo[i]] = response.Word(kFlagFrom[i]) != 0 ? 1 : 0;
   }
   return kPeerSuccess;
+}
+
+PeerResult QVB7FrameRingRemote(plat::SOCKET* socket, std::int32_t handle, std::uint32_t version,
+                               const QVB7FrameRingRequest& request) {
+  return QVB7FrameRingRemote(socket, handle, version, request.command, request.channelSpec, request.options[0],
+                             request.pointer1);
 }
 
 PeerResult QVB7DriverGetBitFileInformationRemote(plat::SOCKET* socket, std::int32_t handle, std::uint32_t version,

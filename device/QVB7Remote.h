@@ -23,6 +23,7 @@
 
 #include "device/PeerPacket.h"
 #include "device/QVB7BitFileInfo.h"
+#include "device/QVB7FrameRingRecords.h"
 #include "device/QVB7PropertyRequests.h"
 #include "platform/sockets.h"
 
@@ -61,9 +62,13 @@ PeerResult QVB7WaitForInterruptRemote(plat::SOCKET* socket, std::int32_t handle,
 // FrameRing commands 1, 2, 3 (with `pause`), 6 and 9 as control, 4 as status into the 80-byte
 // status record `status`; -2 with nothing sent for any other command or a status without a
 // record. -15 when the server reports failure, -12 for a response of another kind.
-inline constexpr std::uint32_t kPeerFrameRingStatusSize = 80;
+inline constexpr std::uint32_t kPeerFrameRingStatusSize = sizeof(QVB7FrameRingStatus);
 PeerResult QVB7FrameRingRemote(plat::SOCKET* socket, std::int32_t handle, std::uint32_t version,
                                std::uint32_t command, std::uint32_t channel_spec, bool pause, void* status);
+// The same for a request: its command and channel spec, option 0 as the pause flag, and
+// pointer1 as the status record.
+PeerResult QVB7FrameRingRemote(plat::SOCKET* socket, std::int32_t handle, std::uint32_t version,
+                               const QVB7FrameRingRequest& request);
 
 // The description of the bit file loaded in FPGA `fpga_selector`: on 0 the record's words at
 // 0 to 12, its date, time and design name, its bit-file type and FPGA selector are the

@@ -11,6 +11,7 @@
 #include "TestPeer.h"
 #include "device/CQVB7WinDriverInterface.h"
 #include "device/QVB7Register.h"
+#include "platform/clock.h"
 #include "platform/sim/memory_sockets.h"
 #include "tests/device/DeviceFixture.h"
 
@@ -103,7 +104,14 @@ class SimulatedBoard : public TestPeerBoard {
     return driver.WriteRegister(reg, value, mask, shift);
   }
   bool Wait(std::uint32_t type, std::uint32_t timeout_ms) override { return driver.WaitForInterrupt(type, timeout_ms); }
-  bool FrameRing(std::uint32_t, std::uint32_t, bool, std::uint8_t*) override { return false; }
+  bool FrameRing(std::uint32_t command, std::uint32_t channel, bool pause, std::uint8_t* status) override {
+    QVB7FrameRingRequest request{};
+    request.command = command;
+    request.channelSpec = channel;
+    request.options[0] = pause;
+    request.pointer1 = status;
+    return driver.FrameRing(request);
+  }
   bool BitFile(std::uint32_t selector, std::uint8_t* info) override {
     QVB7BitFileInfo record{};
     if (!driver.DriverGetBitFileInformation(&record, selector)) return false;
@@ -288,6 +296,74 @@ TEST_F(RemoteBoardTest, ARefusedRemoteOpenShowsItsMessage) {
   EXPECT_FALSE(remote_.Open(0, true, BOARDTYPE_QVB7, kHost));
   EXPECT_EQ(MessageBoxTexts(), std::vector<std::string>{"Failed to open board on remote host."});
   EXPECT_FALSE(remote_.IsRemote());
+}
+
+TEST_F(RemoteBoardTest, FrameRingCommandsAnswerAsOnALocalBoardOfTheSameKind) {
+  // Board 0 serves the remote object, board 1 (the same kind) the local one; each ring is
+  // set up locally, since an init does not travel.
+  machine().AddBoard(Spec(BOARDTYPE_QVB7));
+  ASSERT_TRUE(remote_.Open(0, true, BOARDTYPE_QVB7, kHost));
+  ASSERT_TRUE(local_.Open(1, true, BOARDTYPE_QVB7, nullptr));
+  QVB7FrameRingRequest init{};
+  init.channelSpec = kQVB7ChannelSpecCapture1;
+  init.value1 = 2;
+  init.value2 = 7;
+  init.value4 = 1;
+  ASSERT_TRUE(board_.driver.FrameRing(init));
+  ASSERT_TRUE(local_.FrameRing(init));
+
+  struct Step {
+    std::uint32_t command;
+    bool pause;
+  };
+  const Step steps[] = {{kQVB7FrameRingStatus, false}, {kQVB7FrameRingStart, false}, {kQVB7FrameRingStatus, false},
+                        {kQVB7FrameRingPause, true},   {kQVB7FrameRingStatus, false}, {kQVB7FrameRingPause, false},
+                        {kQVB7FrameRingFlush, false},  {kQVB7FrameRingAbort, false},  {kQVB7FrameRingStatus, false},
+                        {kQVB7FrameRingStop, false},   {kQVB7FrameRingStatus, false}};
+  std::vector<std::uint32_t> states;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(testing::Message() << "command " << step.command << " pause " << step.pause);
+    plat::clock::AdvanceMilliseconds(100);
+    QVB7FrameRingStatus remote_status;
+    QVB7FrameRingStatus local_status;
+    std::memset(&remote_status, 0, sizeof remote_status);
+    std::memset(&local_status, 0, sizeof local_status);
+    QVB7FrameRingRequest request{};
+    request.command = step.command;
+    request.channelSpec = kQVB7ChannelSpecCapture1;
+    request.options[0] = step.pause;
+    request.pointer1 = &remote_status;
+    const bool remote_result = remote_.FrameRing(request);
+    request.pointer1 = &local_status;
+    EXPECT_TRUE(remote_result);
+    EXPECT_EQ(remote_result, local_.FrameRing(request));
+    // Word 20 and byte 71 do not travel.
+    local_status.reserved20 = 0;
+    local_status.reserved71 = 0;
+    EXPECT_EQ(std::memcmp(&remote_status, &local_status, sizeof local_status), 0);
+    if (step.command == kQVB7FrameRingStatus) states.push_back(remote_status.state);
+  }
+  // Each status saw its own state of the ring, as the local one did.
+  EXPECT_EQ(states.size(), 5u);
+  EXPECT_NE(states[1], states[0]);
+  EXPECT_TRUE(MessageBoxTexts().empty());
+
+  // What the protocol does not carry fails without an exchange, with the message.
+  const std::size_t before = peer_.QueryCount();
+  std::uint8_t record[512] = {};
+  for (std::uint32_t command : {0u, 5u, 7u, 8u, 10u, 11u, 12u, 13u, 14u, 15u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(command);
+    plat::ui_journal::Reset();
+    QVB7FrameRingRequest request{};
+    request.command = command;
+    request.channelSpec = kQVB7ChannelSpecCapture1;
+    request.value4 = 1;
+    request.pointer1 = record;
+    request.pointer2 = record + 256;
+    EXPECT_FALSE(remote_.FrameRing(request));
+    EXPECT_EQ(MessageBoxTexts(), std::vector<std::string>{"QVB7FrameRingRemote failed"});
+  }
+  EXPECT_EQ(peer_.QueryCount(), before);
 }
 
 }  // namespace
