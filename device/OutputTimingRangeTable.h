@@ -27,25 +27,22 @@ inline constexpr QVB7TimingRange kQVB7NoTimingRange = {0, 0, 0, 0, 0, 0};
 
 using QVB7TimingRangeTable = std::array<QVB7TimingRange, kQVB7FormatEnd>;
 
-namespace output_timing_detail {
-
-struct RangeGroup {
+// The formats that share one range, for building a table.
+struct QVB7TimingRangeGroup {
   std::initializer_list<std::int32_t> formats;
   QVB7TimingRange range;
 };
 
-constexpr QVB7TimingRangeTable Build(std::initializer_list<RangeGroup> groups) {
+constexpr QVB7TimingRangeTable MakeQVB7TimingRangeTable(std::initializer_list<QVB7TimingRangeGroup> groups) {
   QVB7TimingRangeTable table{};
-  for (const RangeGroup& group : groups) {
+  for (const QVB7TimingRangeGroup& group : groups) {
     for (std::int32_t format : group.formats) table[static_cast<std::size_t>(format)] = group.range;
   }
   return table;
 }
 
-}  // namespace output_timing_detail
-
 // Board ID 0x10184500.
-inline constexpr QVB7TimingRangeTable OutputTimingRangeTableA = output_timing_detail::Build({
+inline constexpr QVB7TimingRangeTable OutputTimingRangeTableA = MakeQVB7TimingRangeTable({
     //  formats                                                        h def  min   max  v def min   max
     {{1},                                                             {2392, 0, 2960, 1, 0, 1124}},
     {{2, 3, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 19, 20},      {1975, 0, 2192, 1, 0, 1124}},
@@ -55,7 +52,7 @@ inline constexpr QVB7TimingRangeTable OutputTimingRangeTableA = output_timing_de
 });
 
 // Board types 2 and 4, board IDs 0x10182800 and 0x10182801.
-inline constexpr QVB7TimingRangeTable OutputTimingRangeTableB = output_timing_detail::Build({
+inline constexpr QVB7TimingRangeTable OutputTimingRangeTableB = MakeQVB7TimingRangeTable({
     {{1, 2, 3, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 19, 20},   {1904, 0, 2192, 1123, 1, 1124}},
     {{4, 5, 17, 21},                                                  {1263, 0, 1648, 745, 1, 746}},
     {{32},                                                            {1440, 0, 1715, 525, 1, 525}},

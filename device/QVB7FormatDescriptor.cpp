@@ -2,9 +2,94 @@
 
 #include "device/QVB7VideoFormatTable.h"
 
+namespace {
+
+// One cell of the pitch table: a pitch on the standard's raster, a pitch on a raster of its
+// own, or no raster at all.
+struct PitchCell {
+  std::uint32_t pitch;
+  std::uint32_t pixels;  // 0: the standard's
+  std::uint32_t lines;   // 0: the standard's
+  bool none;
+};
+constexpr PitchCell P(std::uint32_t pitch) { return {pitch, 0, 0, false}; }
+constexpr PitchCell R(std::uint32_t pixels, std::uint32_t lines, std::uint32_t pitch) {
+  return {pitch, pixels, lines, false};
+}
+constexpr PitchCell Z = {0, 0, 0, true};
+
+// Pitch by frame-buffer format (rows) and raster (columns: 1080 for standards 0 and 4, 720,
+// 525, 625, 2048 x 1556).
+constexpr PitchCell kPitchTable[kQVB7FrameBufferFormatEnd][5] = {
+    /*  0 */ {P(1280), P(864), P(480), P(480), P(1376)},
+    /*  1 */ {P(960), P(640), P(360), P(360), P(1024)},
+    /*  2 */ {P(1920), P(1280), P(720), P(720), P(2048)},
+    /*  3 */ {P(1920), P(1280), P(720), P(720), P(2048)},
+    /*  4 */ {P(1920), P(1280), P(720), P(720), P(2048)},
+    /*  5 */ {P(960), P(640), P(360), P(360), P(1024)},
+    /*  6 */ {P(1920), P(1280), P(720), P(720), P(2048)},
+    /*  7 */ {P(1920), P(1280), P(720), P(720), P(2048)},
+    /*  8 */ {P(1280), P(864), P(480), P(480), P(2048)},
+    /*  9 */ {R(1280, 1080, 640), R(960, 720, 480), Z, Z, Z},
+    /* 10 */ {R(960, 540, 480), R(640, 360, 320), Z, Z, Z},
+    /* 11 */ {R(1440, 1080, 720), R(960, 720, 480), Z, Z, Z},
+    /* 12 */ {P(1440), P(960), P(540), P(540), P(1536)},
+    /* 13 */ {P(1440), P(960), P(540), P(540), P(1536)},
+    /* 14 */ {P(1920), P(1280), P(720), P(720), P(2048)},
+    /* 15 */ {P(1920), P(1280), P(720), P(720), P(2048)},
+    /* 16 */ {P(2880), P(1920), P(1080), P(1080), P(3072)},
+    /* 17 */ {Z, Z, Z, Z, Z},
+    /* 18 */ {Z, Z, Z, Z, Z},
+    /* 19 */ {Z, Z, Z, Z, Z},
+    /* 20 */ {P(1920), P(1280), P(720), P(720), P(2048)},
+    /* 21 */ {P(2560), P(1706), P(960), P(960), P(2730)},
+    /* 22 */ {P(3840), P(2560), P(1440), P(1440), P(4096)},
+};
+
+// Lines and pixels of each standard's raster, and its total lines with VANC (plain, tall).
+struct StandardRaster {
+  std::uint32_t lines;
+  std::uint32_t pixels;
+  std::uint32_t vanc_lines;
+  std::uint32_t tall_vanc_lines;
+  int column;  // of kPitchTable
+};
+constexpr StandardRaster kStandardRasters[kQVB7StandardCount] = {
+    {1080, 1920, 1112, 1114, 0},  // 0 1080i
+    {720, 1280, 740, 740, 1},     // 1 720p
+    {486, 720, 508, 514, 2},      // 2 525
+    {576, 720, 598, 612, 3},      // 3 625
+    {1080, 1920, 1112, 1114, 0},  // 4 1080p
+    {1556, 2048, 1588, 1588, 4},  // 5 2K 1556
+};
+
+// Pitch of the 2048-wide 1080 raster by frame-buffer format; 0: the format has no such raster.
+constexpr std::uint32_t k2KPitch[kQVB7FrameBufferFormatEnd] = {
+    1376, 1024, 2048, 2048, 2048, 1024, 2048, 2048, 0, 0, 0, 0,
+    1536, 1536, 2048, 2048, 3072, 0, 0, 0, 2048, 2730, 4096,
+};
+constexpr std::uint32_t k2KPixels = 2048;
+
+}  // namespace
+
+// (lines, pixels, pitch, 0) by standard (0 to 5) and frame-buffer format (0 to 22).
+constexpr std::array<std::array<QVB7FormatDescriptor, kQVB7FrameBufferFormatEnd>, kQVB7StandardCount>
+    FormatDescriptorTable = [] {
+      std::array<std::array<QVB7FormatDescriptor, kQVB7FrameBufferFormatEnd>, kQVB7StandardCount> table{};
+      for (int s = 0; s < kQVB7StandardCount; ++s) {
+        const StandardRaster& raster = kStandardRasters[s];
+        for (int f = 0; f < kQVB7FrameBufferFormatEnd; ++f) {
+          const PitchCell& cell = kPitchTable[f][raster.column];
+          table[s][f] = cell.none ? QVB7FormatDescriptor{0, 0, 0, 0}
+                                  : QVB7FormatDescriptor{cell.lines != 0 ? cell.lines : raster.lines,
+                                                         cell.pixels != 0 ? cell.pixels : raster.pixels, cell.pitch, 0};
+        }
+      }
+      return table;
+    }();
+
 QVB7FormatDescriptor GetFormatDescriptor(QVB7Standard standard, QVB7FrameBufferFormat format, bool vanc, bool is_2k,
                                          bool tall_vanc) {
-  using namespace qvb7_format_descriptor_detail;
   if (standard < 0 || standard >= kQVB7StandardCount || format < 0 || format >= kQVB7FrameBufferFormatEnd) {
     return {0, 0, 0, 0};
   }

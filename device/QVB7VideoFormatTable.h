@@ -21,19 +21,15 @@ struct QVB7VideoFormatRow {
   std::uint32_t lines;  // 0 where the bit-file choice knows no line count
 };
 
-namespace qvb7_video_format_detail {
-constexpr QVB7VideoFormatRow Row(std::int32_t format, const char* name, std::int32_t standard,
-                                 std::int32_t geometry, std::int32_t rate, std::uint32_t smpte372,
-                                 std::uint32_t progressive, std::uint32_t lines) {
-  return {static_cast<QVB7VideoFormat>(format), name, static_cast<QVB7Standard>(standard),
-          static_cast<QVB7FrameGeometry>(geometry), static_cast<QVB7FrameRate>(rate), smpte372, progressive, lines};
-}
-}  // namespace qvb7_video_format_detail
-
 inline constexpr std::size_t kQVB7VideoFormatRowCount = 72;
 
 inline constexpr std::array<QVB7VideoFormatRow, kQVB7VideoFormatRowCount> QVB7VideoFormatTable = [] {
-  using qvb7_video_format_detail::Row;
+  constexpr auto Row = [](std::int32_t format, const char* name, std::int32_t standard, std::int32_t geometry,
+                          std::int32_t rate, std::uint32_t smpte372, std::uint32_t progressive, std::uint32_t lines) {
+    return QVB7VideoFormatRow{static_cast<QVB7VideoFormat>(format), name, static_cast<QVB7Standard>(standard),
+                              static_cast<QVB7FrameGeometry>(geometry), static_cast<QVB7FrameRate>(rate), smpte372,
+                              progressive, lines};
+  };
   return std::array<QVB7VideoFormatRow, kQVB7VideoFormatRowCount>{{
     //  code name                     std geo rate 372 prog lines
     Row(  1, "1080i 50.00",            0,  0,  5, 0, 0, 1080),
