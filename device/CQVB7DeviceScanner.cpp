@@ -16,17 +16,15 @@ constexpr std::size_t kIdentifierCut = 8;
 
 bool IsSingleBoardType(std::uint32_t type) { return type == BOARDTYPE_TZ1 || type == BOARDTYPE_PYLE; }
 
-// "name- n", with ", Slot s" when the slot is known; 32 characters or more lose their last 8,
-// and the field keeps at most 31 of what is left.
-void SetIdentifier(QVB7DeviceInfo& info, const std::string& name) {
-  std::string text = name + "- " + std::to_string(info.boardNumber);
+}  // namespace
+
+void ComposeDeviceIdentifier(QVB7DeviceInfo& info, const std::string& board_name) {
+  std::string text = board_name + "- " + std::to_string(info.boardNumber);
   if (info.pciSlot != 0) text += ", Slot " + std::to_string(info.pciSlot);
   if (text.size() >= kIdentifierSize) text.resize(text.size() - kIdentifierCut);
   std::memset(info.deviceIdentifier, 0, kIdentifierSize);
   std::memcpy(info.deviceIdentifier, text.data(), std::min(text.size(), kIdentifierSize - 1));
 }
-
-}  // namespace
 
 bool DeviceInfoLess(const QVB7DeviceInfo& a, const QVB7DeviceInfo& b) { return a.boardNumber < b.boardNumber; }
 
@@ -56,7 +54,7 @@ void CQVB7DeviceScanner::ScanBoards(std::uint16_t board_type_mask) {
       card.GetBoardIDString(name);
       info.pciSlot = card.GetPCISlotNumber();
       info.register54And55 = card.GetRegister54And55();
-      SetIdentifier(info, name);
+      ComposeDeviceIdentifier(info, name);
       FillVideoCapabilities(info);
       FillAudioCapabilities(info, card);
       list_.push_back(std::move(info));

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "device/CQVB7Card.h"
 #include "device/QVB7DeviceInfo.h"
@@ -55,3 +56,8 @@ class CQVB7DeviceScanner {
 };
 
 bool DeviceInfoLess(const QVB7DeviceInfo& a, const QVB7DeviceInfo& b);
+
+// The record's identifier: the board name (with its trailing blank), "- " and the board
+// number, then ", Slot " and the PCI slot when the slot is not 0; a text of 32 characters or
+// more loses its last 8, and the field keeps at most 31 of the rest, NUL-terminated.
+void ComposeDeviceIdentifier(QVB7DeviceInfo& info, const std::string& board_name);

@@ -3,6 +3,7 @@
 #include "device/CQVB7DeviceScanner.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,34 @@ TEST_F(ScannerTest, UnreadableAndUnknownBoards) {
   EXPECT_EQ(Identifier(list[2]), "MERVA 3 - 0");
   EXPECT_EQ(list[2].audioInputSources, (std::vector<std::uint32_t>{kIsdi})) << "register 24 unreadable: no AES";
   EXPECT_EQ(list[2].audioSystemCount, 1u);
+}
+
+TEST(DeviceIdentifier, SlotAndLengthRules) {
+  struct Case {
+    std::string name;
+    std::uint32_t number, slot;
+    std::string expected;
+  };
+  const std::string n24(24, 'N');  // 24 + "- 0" = 27; with ", Slot 4" 35
+  const Case kCases[] = {
+      {"MERVA 3 ", 0, 0, "MERVA 3 - 0"},
+      {"MERVA 3 ", 0, 4, "MERVA 3 - 0, Slot 4"},
+      {"MERVA 3 ", 12, 0, "MERVA 3 - 12"},
+      {std::string(28, 'A'), 0, 0, std::string(28, 'A') + "- 0"},          // 31 characters: whole
+      {std::string(29, 'A'), 0, 0, std::string(24, 'A')},                  // 32: loses 8
+      {n24, 0, 4, n24 + "- 0"},                                            // 35: loses ", Slot 4"
+      {std::string(37, 'B'), 0, 0, std::string(31, 'B')},                  // 40: 32 left, 31 kept
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.expected);
+    QVB7DeviceInfo info;
+    std::memset(info.deviceIdentifier, 'x', sizeof info.deviceIdentifier);
+    info.boardNumber = c.number;
+    info.pciSlot = c.slot;
+    ComposeDeviceIdentifier(info, c.name);
+    EXPECT_EQ(std::string(info.deviceIdentifier), c.expected);
+    EXPECT_EQ(info.deviceIdentifier[31], '\0');
+  }
 }
 
 TEST_F(ScannerTest, MasksAndRescans) {

@@ -323,6 +323,64 @@ TEST_F(FrameRingTest, FrameStampGivesTheLastWriteOfAFrameBuffer) {
   EXPECT_EQ(Get32(stamp, 40 + 124), 2u) << "the second frame went to buffer 1";
 }
 
+// The picture of each raster and frame-buffer format: row bytes, rows, and the bars at
+// their columns (bar b from column b x width / 8), decoded here from v210 words or UYVY
+// bytes.
+TEST_F(FrameRingTest, PatternPerRasterAndFormat) {
+  struct Case {
+    const char* signal;
+    std::uint32_t global;   // register 0: rate 0-2, geometry 3-6, standard 7-9
+    std::uint32_t control;  // register 1: frame-buffer format at bits 1-4
+    std::uint32_t width, height, row_bytes;
+    bool v210;
+  };
+  const Case kCases[] = {
+      {"1080i59.94", 0x004, 0x0, 1920, 1080, 5120, true},
+      {"1080i59.94", 0x004, 0x2, 1920, 1080, 3840, false},  // 8-bit UYVY
+      {"720p59.94", 0x08A, 0x0, 1280, 720, 3456, true},     // 27 blocks of 48 pixels
+      {"625i50", 0x19D, 0x0, 720, 576, 1920, true},
+  };
+  constexpr std::uint32_t kY10[8] = {940, 840, 678, 578, 426, 326, 164, 64};
+  constexpr std::uint32_t kY8[8] = {235, 210, 170, 145, 106, 81, 41, 16};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.signal);
+    SCOPED_TRACE(c.control);
+    machine().EditBoard({8, 0}, [&](plat::sim::Board& b) { b.SetInputSignal(0, *plat::sim::SignalByName(c.signal)); });
+    machine().SetRegister({8, 0}, 0, c.global);
+    machine().SetRegister({8, 0}, 1, c.control);
+    ASSERT_TRUE(Init(2, 0, 3));
+    ASSERT_TRUE(Control(1, 2));
+    plat::clock::Advance(plat::clock::kVirtualFrequency / 10);  // 100 ms: a few frames
+    ASSERT_GT(Status(2).level, 0u);
+    const std::uint32_t frame_bytes = c.row_bytes * c.height;
+    std::vector<std::uint8_t> image(frame_bytes + 64, 0xAB);
+    TransferArgs a;
+    a.video = image.data();
+    a.video_size = static_cast<std::uint32_t>(image.size());
+    Record done;
+    ASSERT_TRUE(Transfer(a, &done));
+    EXPECT_EQ(image[frame_bytes], 0xAB) << "the whole frame and no more";
+    EXPECT_NE(image[frame_bytes - 1], 0xAB);
+    Record pixels(image.begin(), image.end());
+    for (std::uint32_t bar = 0; bar < 8; ++bar) {
+      // The first pixel of the bar whose group or pair starts there.
+      std::uint32_t x = (bar * c.width + 7) / 8;
+      std::uint32_t y = 0;
+      const std::size_t row = std::size_t{c.height / 2} * c.row_bytes;
+      if (c.v210) {
+        x = (x + 5) / 6 * 6;  // a six-pixel group inside the bar
+        y = (Get32(pixels, row + x / 6 * 16) >> 10) & 0x3FF;
+        EXPECT_EQ(y, kY10[x * 8 / c.width]) << bar;
+      } else {
+        x = (x + 1) / 2 * 2;
+        y = image[row + x * 2 + 1];
+        EXPECT_EQ(y, kY8[x * 8 / c.width]) << bar;
+      }
+    }
+    ASSERT_TRUE(Control(9, 2));
+  }
+}
+
 TEST(TestPattern, BarsAreTheBt601ValuesOfFullIntensityPrimaries) {
   // R, G, B of the eight bars, left to right.
   constexpr int kRgb[8][3] = {{1, 1, 1}, {1, 1, 0}, {0, 1, 1}, {0, 1, 0}, {1, 0, 1}, {1, 0, 0}, {0, 0, 1}, {0, 0, 0}};
