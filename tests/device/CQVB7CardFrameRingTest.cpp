@@ -119,7 +119,7 @@ TEST_F(FrameRingTest, CaptureRingReachesLevelTwoAndTransfersColourBarsBottomUp) 
     const std::size_t at = 500 * kRowBytes + (bar * 240) / 6 * 16;
     EXPECT_EQ(Get32(image, at), kBars[bar][1] | kBars[bar][0] << 10 | kBars[bar][2] << 20) << bar;
   }
-  // The transfer went as Id 9 with the spec in the transfer record, not at 28.
+  // The transfer went as Id 9 with the channel spec in the transfer record, not at 28.
   const auto log = Requests();
   const LoggedRequest& transfer = log.back();
   EXPECT_EQ(transfer.id, 9u);

@@ -7,7 +7,7 @@
 //   for command 10, nothing beyond the channel spec for the others; option bytes are 0 or
 //   1. Id 7's status area must be 0 too; the stamp of Ids 8 and 15 and the block of Id 15
 //   are the caller's content.
-// - Status (Id 7) answers the ring of the spec at 28; a spec not initialised answers state
+// - Status (Id 7) answers the ring of the channel spec at 28; one not initialised answers state
 //   0 and zeros.
 // - Frame stamps (Ids 8, 15): the ring must be initialised (ERROR_NOT_READY otherwise).
 //   The stamp keeps the caller's channel spec (0) and frame number (16) and gets: 4 the
