@@ -6,7 +6,6 @@
 
 #include "tests/device/FrameRingFixture.h"
 
-namespace device_test {
 namespace {
 
 TEST_F(FrameRingTest, InitLastFrame) {
@@ -226,4 +225,3 @@ TEST_F(FrameRingTest, DmaWrappersMoveBothWays) {
 }
 
 }  // namespace
-}  // namespace device_test

@@ -12,7 +12,6 @@
 #include "platform/sync.h"
 #include "tests/device/DeviceFixture.h"
 
-namespace device_test {
 namespace {
 
 constexpr std::uint32_t k8BIM = 0x3842494Du;
@@ -244,4 +243,3 @@ TEST_F(OwnershipTest, ForcedReleaseStopsWhenItsFirstWriteFails) {
 }
 
 }  // namespace
-}  // namespace device_test

@@ -10,7 +10,6 @@
 #include "device/BoardCapabilities.h"
 #include "tests/device/DeviceFixture.h"
 
-namespace device_test {
 namespace {
 
 constexpr std::uint32_t kIsdi = 0x69736469u, kIaes = 0x69616573u, kIalg = 0x69616C67u, kOut = 0x6F757420u;
@@ -216,4 +215,3 @@ TEST_F(ScannerTest, MasksAndRescans) {
 }
 
 }  // namespace
-}  // namespace device_test

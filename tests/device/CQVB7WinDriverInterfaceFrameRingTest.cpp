@@ -7,7 +7,6 @@
 
 #include "tests/device/FrameRingFixture.h"
 
-namespace device_test {
 namespace {
 
 TEST_F(FrameRingTest, EachCommandTravelsAsItsRecord) {
@@ -222,4 +221,3 @@ TEST_F(FrameRingTest, TransferWithBlocksTravelsAsIds12And14) {
   EXPECT_EQ(log[1].bytes[919], 0x4D);
 }
 }  // namespace
-}  // namespace device_test

@@ -11,8 +11,6 @@
 #include "platform/sync.h"
 #include "tests/device/DeviceFixture.h"
 
-namespace device_test {
-
 inline std::uint32_t Get32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
   std::uint32_t v = 0;
   for (int i = 3; i >= 0; --i) v = (v << 8) | bytes[at + i];
@@ -73,4 +71,3 @@ class FrameRingTest : public DeviceTest {
   BoardKey key_;
 };
 
-}  // namespace device_test
