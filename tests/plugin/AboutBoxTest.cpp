@@ -69,7 +69,7 @@ TEST_F(AboutBoxTest, LinkButtonsOpenTheSiteThroughTheFileListSuitesFourthEntry) 
     ASSERT_EQ(host.suites().browsed.size(), 1u) << item;
     EXPECT_EQ(host.suites().browsed[0], "http://" + items[0].text);
     if (item == 4) {
-      EXPECT_EQ(items[0].text, "www.vyx-video.com");  // the button's text
+      EXPECT_EQ(items[0].text, "www.vyx.com");  // the button's text
     }
     EXPECT_TRUE(host.Complaints().empty()) << host.Complaints().front();
   }

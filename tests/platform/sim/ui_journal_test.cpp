@@ -97,7 +97,7 @@ TEST_F(RecordingUi, ScriptedDialogRunsUntilTheProcedureEndsIt) {
                                          TestProcedure, 1234);
   EXPECT_EQ(result, 7);
   EXPECT_EQ(seen.init, 1234);
-  EXPECT_EQ(seen.link, "www.vyx-video.com");
+  EXPECT_EQ(seen.link, "www.vyx.com");
   EXPECT_EQ(static_cast<DWORD>(seen.style), 0x80C000C0u);
   EXPECT_EQ(static_cast<DWORD>(seen.ok_style), 0x48010001u);
   // The step after EndDialog is not delivered.

@@ -51,7 +51,7 @@ const std::vector<Dialog>& Dialogs() {
            {1, "BUTTON", "OK", 0x48010001, 171, 7, 11, 14},
            {2, "BUTTON", "Cancel", 0x48010000, 172, 24, 10, 14},
            {3, "STATIC", "Static", 0x50020000, 16, 7, 148, 83},
-           {4, "BUTTON", "www.vyx-video.com", 0x50010000, 13, 100, 67, 13},
+           {4, "BUTTON", "www.vyx.com", 0x50010000, 13, 100, 67, 13},
        }},
   };
   return dialogs;
