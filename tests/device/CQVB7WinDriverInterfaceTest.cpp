@@ -642,6 +642,23 @@ TEST_F(DmaTest, FrameBufferWindow) {
   }
 }
 
+TEST_F(DmaTest, FrameBufferWindowKeepsTheStoredBoardsLayoutWhenTheBoardIdCannotBeRead) {
+  // MERVA 3 keeps all three pointers at the window and has frames at a 32 MiB offset; board
+  // 0x00000000, what a failed read taken as a value would name, would put the third pointer
+  // at that offset.
+  key_ = machine().AddBoard(Spec(8, 0x10196500u));
+  ASSERT_TRUE(driver_.Open(0, false, 8, nullptr));
+  ASSERT_EQ(driver_.GetFrameBufferOffset(), 0x2000000u);
+  ASSERT_TRUE(machine().FailRegisterRead(key_, 50));
+  ASSERT_TRUE(driver_.MapFrameBuffers());
+  ASSERT_NE(driver_.GetFrameBufferPointer(0), nullptr);
+  EXPECT_EQ(driver_.GetFrameBufferPointer(1), driver_.GetFrameBufferPointer(0));
+  EXPECT_EQ(driver_.GetFrameBufferPointer(2), driver_.GetFrameBufferPointer(0));
+  ASSERT_TRUE(machine().FailRegisterRead(key_, 50));
+  EXPECT_TRUE(driver_.UnmapFrameBuffers());
+  EXPECT_EQ(machine().MappedWindows(key_), 0u);
+}
+
 TEST_F(DmaTest, RegisterAndAuxWindowsAreSeparateAndCloseUnmapsBoth) {
   OpenOne(8, true);
   ASSERT_TRUE(driver_.MapRegisters());
