@@ -17,8 +17,11 @@ detail::MemoryTransport* MemoryOwner(SOCKET socket) {
   return memory != nullptr && memory->Owns(socket) ? memory : nullptr;
 }
 
-// Keeps the error of a failing call for WSAGetLastError.
-int Noted(int result, int error) {
+// Runs one call of a transport and keeps its error for WSAGetLastError.
+template <class Call>
+int Noted(Call call) {
+  int error = 0;
+  const int result = call(&error);
   if (result == SOCKET_ERROR) t_last_error = error;
   return result;
 }
@@ -50,29 +53,30 @@ ConnectStage ConnectStream(const char* host, std::uint16_t port, DWORD timeout_m
 }
 
 int send(SOCKET socket, const void* data, int length) {
-  int error = 0;
-  if (detail::MemoryTransport* memory = MemoryOwner(socket)) return Noted(memory->Send(socket, data, length, &error), error);
-  return Noted(os_sockets::Send(socket, data, length, &error), error);
+  detail::MemoryTransport* memory = MemoryOwner(socket);
+  return Noted([&](int* error) {
+    return memory != nullptr ? memory->Send(socket, data, length, error) : os_sockets::Send(socket, data, length, error);
+  });
 }
 
 int WaitReadable(SOCKET socket, DWORD timeout_ms) {
-  int error = 0;
-  if (detail::MemoryTransport* memory = MemoryOwner(socket)) {
-    return Noted(memory->WaitReadable(socket, timeout_ms, &error), error);
-  }
-  return Noted(os_sockets::WaitReadable(socket, timeout_ms, &error), error);
+  detail::MemoryTransport* memory = MemoryOwner(socket);
+  return Noted([&](int* error) {
+    return memory != nullptr ? memory->WaitReadable(socket, timeout_ms, error)
+                             : os_sockets::WaitReadable(socket, timeout_ms, error);
+  });
 }
 
 int recv(SOCKET socket, void* buffer, int length) {
-  int error = 0;
-  if (detail::MemoryTransport* memory = MemoryOwner(socket)) return Noted(memory->Recv(socket, buffer, length, &error), error);
-  return Noted(os_sockets::Recv(socket, buffer, length, &error), error);
+  detail::MemoryTransport* memory = MemoryOwner(socket);
+  return Noted([&](int* error) {
+    return memory != nullptr ? memory->Recv(socket, buffer, length, error) : os_sockets::Recv(socket, buffer, length, error);
+  });
 }
 
 int closesocket(SOCKET socket) {
-  int error = 0;
-  if (detail::MemoryTransport* memory = MemoryOwner(socket)) return Noted(memory->Close(socket, &error), error);
-  return Noted(os_sockets::Close(socket, &error), error);
+  detail::MemoryTransport* memory = MemoryOwner(socket);
+  return Noted([&](int* error) { return memory != nullptr ? memory->Close(socket, error) : os_sockets::Close(socket, error); });
 }
 
 int WSAGetLastError() { return t_last_error; }
