@@ -6,6 +6,7 @@
 // the client's send, and real connections on 127.0.0.1 through LoopbackPeer.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -144,7 +145,7 @@ class TestPeer : public plat::sim::MemoryHost {
   mutable std::mutex lock_;
   ScriptedBoard scripted_;
   TestPeerBoard* board_;
-  std::uint32_t version_ = 3;
+  std::atomic<std::uint32_t> version_{3};
   std::uint32_t connection_version_ = 3;
   bool silent_connect_ = false;
   std::deque<PeerFault> faults_;
