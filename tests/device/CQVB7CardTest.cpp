@@ -359,6 +359,67 @@ TEST_F(CardTest, AudioChannelCount) {
   EXPECT_FALSE(card->SetAudioChannelCount(8, kQVB7Channel1));
 }
 
+// A card whose register access fails at one chosen call (counted from 1 since the last
+// Arm), so that the second step of a two-step accessor can fail after the first succeeded.
+class StepFaultCard : public CQVB7Card {
+ public:
+  using CQVB7Card::CQVB7Card;
+  void Arm(int failing_read, int failing_write) {
+    reads_ = 0;
+    writes_ = 0;
+    failing_read_ = failing_read;
+    failing_write_ = failing_write;
+  }
+  bool ReadRegister(std::uint32_t number, std::uint32_t* value, std::uint32_t mask, std::uint32_t shift) override {
+    if (++reads_ == failing_read_) return false;
+    return CQVB7Card::ReadRegister(number, value, mask, shift);
+  }
+  bool WriteRegister(std::uint32_t number, std::uint32_t value, std::uint32_t mask, std::uint32_t shift) override {
+    if (++writes_ == failing_write_) return false;
+    return CQVB7Card::WriteRegister(number, value, mask, shift);
+  }
+
+ private:
+  int reads_ = 0;
+  int writes_ = 0;
+  int failing_read_ = 0;
+  int failing_write_ = 0;
+};
+
+TEST_F(CardTest, TwoStepAccessorsFailWhenEitherStepFails) {
+  key_ = machine().AddBoard(Spec(8, 0x10294700u));
+  StepFaultCard card(0, false, 0x108, nullptr);
+  ASSERT_TRUE(card.IsOpen());
+  ASSERT_TRUE(machine().SetRegister(key_, 0, 0x0040007Eu));  // rate 14: bits 0-2 = 6, bit 22 = 1
+  ASSERT_TRUE(machine().SetRegister(key_, 24, 0x00010000u));  // 8 channels: bit 20 clear, bit 16 set
+  for (int step = 1; step <= 2; ++step) {
+    SCOPED_TRACE(step);
+    card.Arm(step, 0);
+    QVB7FrameRate rate = kQVB7FrameRate2500;
+    EXPECT_FALSE(card.GetFrameRate(&rate));
+    EXPECT_EQ(rate, kQVB7FrameRate2500);
+    card.Arm(step, 0);
+    std::uint32_t count = 99;
+    EXPECT_FALSE(card.GetAudioChannelCount(&count, kQVB7Channel1));
+    EXPECT_EQ(count, 99u);
+    card.Arm(0, step);
+    EXPECT_FALSE(card.SetFrameRate(kQVB7FrameRate6000));
+    card.Arm(0, step);
+    EXPECT_FALSE(card.SetAudioChannelCount(6, kQVB7Channel1));
+  }
+  // Both steps through: the values as the registers hold them (the failed setters above
+  // wrote their other step, so the registers are set again first).
+  ASSERT_TRUE(machine().SetRegister(key_, 0, 0x0040007Eu));
+  ASSERT_TRUE(machine().SetRegister(key_, 24, 0x00010000u));
+  card.Arm(0, 0);
+  QVB7FrameRate rate = kQVB7FrameRateUnknown;
+  EXPECT_TRUE(card.GetFrameRate(&rate));
+  EXPECT_EQ(rate, kQVB7FrameRate1498);
+  std::uint32_t count = 0;
+  EXPECT_TRUE(card.GetAudioChannelCount(&count, kQVB7Channel1));
+  EXPECT_EQ(count, 8u);
+}
+
 TEST_F(CardTest, FrameGeometryWithFourFrameRasters) {
   struct Case {
     std::uint32_t board_id;
