@@ -8,6 +8,8 @@ void InitPluginGlobals(PluginGlobals* globals) {
   globals->showDialog = 1;
   globals->needsReset = 1;
   globals->device = nullptr;
+  globals->frameWidth = 0;
+  globals->frameHeight = 0;
   ResetImportParameters(globals);
 }
 

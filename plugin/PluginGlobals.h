@@ -28,6 +28,8 @@ struct PluginGlobals {
   plat::host::PIReadDescriptor descriptorReader;
   plat::host::Handle recorded[kMaxRecordedDescriptors];
   StreamsDevice* device;         // opened by Start, null when none
+  std::int32_t frameWidth;       // the frame size Start described to the host, 0 when none
+  std::int32_t frameHeight;
 };
 
 using InitGlobalsProc = void (*)(PluginGlobals* globals);

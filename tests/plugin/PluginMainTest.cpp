@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "plugin/PluginGlobals.h"
 #include "tests/plugin/PluginFixture.h"
 
@@ -60,8 +62,13 @@ TEST_F(PluginMainTest, LaterCallsFindTheSameGlobalsThoughTheHandleMoves) {
   // Mark the block between calls, as fields a handler changed would be.
   auto* block = reinterpret_cast<PluginGlobals*>(*reinterpret_cast<char**>(data));
   block->rows = 480;
-  for (int16 selector : {acquireSelectorContinue, acquireSelectorFinish, int16{6}, acquireSelectorFinalize}) {
-    EXPECT_EQ(Call(selector), noErr) << selector;
+  // Continue without a device has no frame to give (ioErr); the others answer noErr.
+  const std::pair<int16, int16> calls[] = {{acquireSelectorContinue, ioErr},
+                                           {acquireSelectorFinish, noErr},
+                                           {int16{6}, noErr},
+                                           {acquireSelectorFinalize, noErr}};
+  for (const auto& [selector, answer] : calls) {
+    EXPECT_EQ(Call(selector), answer) << selector;
   }
   EXPECT_EQ(host.data_word(), data);
   EXPECT_GE(host.handles().moves(), moves + 4);  // every unlock moved the block
