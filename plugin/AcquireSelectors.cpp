@@ -293,15 +293,18 @@ void OnContinue(PluginGlobals* globals) {
     return;
   }
 
+  *globals->result = DeliverCapturedFrame(globals, &capture);
+}
+
+OSErr DeliverCapturedFrame(PluginGlobals* globals, StreamsDataVideoImage* capture) {
   OpenConverter converter;
   StreamsDataVideoImage output;
   output.SetParam(StreamsVideoImageParam::Fourcc, FourccCode("RGBA"));
   FrameGeometry frame{};
-  if (converter.Convert(&capture, &output) != StreamsStatus::Ok || !CheckFrame(&output, *globals, &frame)) {
-    *globals->result = ioErr;
-    return;
+  if (converter.Convert(capture, &output) != StreamsStatus::Ok || !CheckFrame(&output, *globals, &frame)) {
+    return ioErr;
   }
-  *globals->result = Deliver(params, frame);
+  return Deliver(globals->params, frame);
 }
 
 void OnFinish(PluginGlobals* globals) { ReleaseDevice(globals); }

@@ -6,13 +6,23 @@
 
 #include <cstdint>
 
+#include "platform/host/host.h"
 #include "plugin/PluginGlobals.h"
+
+class StreamsDataVideoImage;
 
 void OnPrepare(PluginGlobals* globals);
 void OnStart(PluginGlobals* globals);
 void OnContinue(PluginGlobals* globals);
 void OnFinish(PluginGlobals* globals);
 void OnFinalize(PluginGlobals* globals);
+
+// Continue's work on one captured frame: converted to RGBA, checked against the frame size
+// Start described (globals.frameWidth and frameHeight), copied into one host buffer that
+// holds it whole and handed over in one advance. Answers the host's answer to the advance;
+// ioErr when the conversion fails or the frame is empty or of another size; memFullErr when
+// the host has no buffer for it or cannot lock one. params.data is null again afterwards.
+plat::host::OSErr DeliverCapturedFrame(PluginGlobals* globals, StreamsDataVideoImage* capture);
 
 // Where Start gets its device: the number of capture boards and a new device node (owned by
 // the caller, null when there is none) for a board index.
