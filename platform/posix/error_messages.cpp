@@ -28,6 +28,7 @@ constexpr ErrorText kErrorTexts[] = {
     {50, "The request is not supported.\r\n"},
     {87, "The parameter is incorrect.\r\n"},
     {122, "The data area passed to a system call is too small.\r\n"},
+    {170, "The requested resource is in use.\r\n"},
     {183, "Cannot create a file when that file already exists.\r\n"},
     {259, "No more data is available.\r\n"},
     {487, "Attempt to access invalid address.\r\n"},

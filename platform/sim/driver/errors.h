@@ -16,6 +16,7 @@ inline constexpr std::uint32_t kErrorSharingViolation = 32;     // open that the
 inline constexpr std::uint32_t kErrorNotSupported = 50;         // known request Id that the simulator does not model yet
 inline constexpr std::uint32_t kErrorInvalidParameter = 87;     // bad flags, size too large, register or shift out of range
 inline constexpr std::uint32_t kErrorInsufficientBuffer = 122;  // record or answer buffer too small
+inline constexpr std::uint32_t kErrorBusy = 170;               // playout transfer into a full frame ring
 inline constexpr std::uint32_t kErrorAlreadyExists = 183;       // the same event subscribed again to its type
 inline constexpr std::uint32_t kErrorInvalidAddress = 487;      // unmap of an address not mapped, DMA to a null host address
 inline constexpr std::uint32_t kErrorNoMoreItems = 259;         // enumeration past the last device interface

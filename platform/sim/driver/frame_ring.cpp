@@ -71,7 +71,18 @@ void FrameRings::Tick(std::uint32_t spec, std::int64_t time, std::uint64_t tick,
     }
     return;
   }
-  if (ring.state != kRingRunning || spec < 2 || !input_matches) return;
+  if (ring.state != kRingRunning) return;
+  if (spec < 2) {
+    if (ring.waiting.empty()) {
+      ++ring.dropped;
+      return;
+    }
+    ++ring.processed;
+    ring.current = ring.waiting.front().frame;
+    ring.waiting.pop_front();
+    return;
+  }
+  if (!input_matches) return;
   ++ring.processed;
   if (ring.waiting.size() >= ring.size()) {
     ++ring.dropped;
@@ -96,19 +107,32 @@ void FrameRings::CatchUp(std::int64_t now, const TickSource& source) {
   for (std::uint32_t spec = 0; spec < kRingSpecCount; ++spec) {
     Ring& ring = rings_[spec];
     if (ring.state != kRingRunning && ring.state != kRingStopping) continue;
-    const bool matches = spec >= 2 && source.input_matches[spec - 2];
+    // A playout ring plays whatever the input shows.
+    const bool matches = spec < 2 || source.input_matches[spec - 2];
     // Past the ring's size plus one a running ring is full (nothing empties it while time
     // runs), so the ticks beyond count as drops without being walked one by one.
     const std::uint64_t walk = std::min<std::uint64_t>(last_tick - first_tick + 1, ring.size() + 2u);
     for (std::uint64_t k = first_tick; k < first_tick + walk; ++k) {
       Tick(spec, InterruptTime(frames, k), k, matches);
     }
+    // The ticks beyond: a capture ring is full (each drops a frame it processes), a playout
+    // ring empty (each repeats a frame).
     const std::uint64_t rest = last_tick - first_tick + 1 - walk;
     if (rest != 0 && ring.state == kRingRunning && matches) {
-      ring.processed += static_cast<std::uint32_t>(rest);
+      if (spec >= 2) ring.processed += static_cast<std::uint32_t>(rest);
       ring.dropped += static_cast<std::uint32_t>(rest);
     }
   }
+}
+
+bool FrameRings::QueuePlayout(std::uint32_t spec, std::int64_t time, RingFrame* queued) {
+  Ring* ring = Find(spec);
+  if (ring == nullptr || !ring->initialised() || ring->waiting.size() >= ring->size()) return false;
+  const RingFrame frame{ring->first + ring->written % ring->size(), ++ring->written, time, 0};
+  ring->waiting.push_back(frame);
+  ring->last_writes[frame.frame - ring->first] = frame;
+  *queued = frame;
+  return true;
 }
 
 bool FrameRings::LastWrite(std::uint32_t spec, std::uint32_t frame, RingFrame* written) const {

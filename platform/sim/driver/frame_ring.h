@@ -28,10 +28,13 @@
 //   holds fewer frames than its size (last - first + 1), the frame is written to the next
 //   frame buffer of the ring (current frame) and the buffer level rises; a full ring
 //   drops it (frames dropped + 1). A frame's sequence number is the count of frames the
-//   ring has processed, 1 for the first. Playout rings take no frames.
-// - Transfers move the oldest waiting frame of a capture ring (the level falls by one);
-//   see ring_requests.cpp for the checks. Playout transfers are refused
-//   (ERROR_NOT_SUPPORTED).
+//   ring has processed, 1 for the first. At every tick a running playout ring (specs 0
+//   and 1) sends its oldest waiting frame: frames processed + 1 and the level falls, the
+//   frame buffer becomes the current frame; an empty ring repeats its current frame
+//   (frames dropped + 1).
+// - Transfers move the oldest waiting frame of a capture ring out (the level falls by
+//   one), or a frame into the next frame buffer of a playout ring (the level rises; a full
+//   ring refuses with ERROR_BUSY); see ring_requests.h for the checks.
 #pragma once
 
 #include <cstdint>
@@ -117,6 +120,10 @@ class FrameRings {
   bool LastWrite(std::uint32_t spec, std::uint32_t frame, RingFrame* written) const;
 
   void SetStopNeverLands(bool never) { stop_never_lands_ = never; }
+
+  // The frame buffer a playout transfer fills next, entered as waiting with `time`; false
+  // when the ring is full.
+  bool QueuePlayout(std::uint32_t spec, std::int64_t time, RingFrame* queued);
 
  private:
   void Tick(std::uint32_t spec, std::int64_t time, std::uint64_t tick, bool input_matches);

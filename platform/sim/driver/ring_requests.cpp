@@ -179,6 +179,26 @@ void WriteFrame(const PatternLayout& frame, std::uint32_t sequence, std::uint8_t
   }
 }
 
+// A frame from the host into the playout ring's next frame buffer.
+RequestOutcome Playout(Board& board, std::uint32_t spec, std::uint64_t video, std::uint32_t bytes,
+                       std::span<std::uint8_t> out, std::int64_t now) {
+  const Ring* ring = board.frame_rings().Find(spec);
+  if (ring->waiting.size() >= ring->size()) return Refuse(kErrorBusy);
+  DmaOrder order;
+  order.host_address = video;
+  order.frame = ring->first + ring->written % ring->size();
+  order.byte_count = std::min(bytes, board.memory().frame_size());
+  order.sync = 1;
+  if (const std::uint32_t error = board.memory().Dma(nullptr, order); error != 0) return Refuse(error);
+  RingFrame queued;
+  board.frame_rings().QueuePlayout(spec, now, &queued);
+  std::fill(out.begin(), out.end(), std::uint8_t{0});
+  Put32(out, rl::kDoneFrame, queued.frame);
+  Put64(out, rl::kDoneTime, static_cast<std::uint64_t>(now));
+  Put64(out, rl::kDoneTransferTime, static_cast<std::uint64_t>(now));
+  return {true, 0, static_cast<std::uint32_t>(rl::kDoneSize)};
+}
+
 RequestOutcome Transfer(Board& board, std::span<const std::uint8_t> record, std::span<std::uint8_t> out,
                         std::uint32_t id, std::int64_t now) {
   const std::uint32_t expected = id == layout::kIdTransfer        ? ring_command::kTransfer
@@ -191,7 +211,6 @@ RequestOutcome Transfer(Board& board, std::span<const std::uint8_t> record, std:
   const std::span<const std::uint8_t> xfer = record.subspan(rl::kTransfer, 168);
   const std::uint32_t spec = Get32(xfer, rl::kXferSpec);
   if (spec >= kRingSpecCount) return Refuse(kErrorInvalidParameter);
-  if (spec < 2) return Refuse(kErrorNotSupported);
   Ring* ring = board.frame_rings().Find(spec);
   if (!ring->initialised()) return Refuse(kErrorNotReady);
   const std::uint64_t video = Get64(xfer, rl::kXferVideo);
@@ -205,6 +224,7 @@ RequestOutcome Transfer(Board& board, std::span<const std::uint8_t> record, std:
     return Refuse(kErrorInvalidParameter);
   }
   if (byte_count > video_size) return Refuse(kErrorInsufficientBuffer);
+  if (spec < 2) return Playout(board, spec, video, byte_count != 0 ? byte_count : video_size, out, now);
   if (ring->waiting.empty()) return Refuse(kErrorNoMoreItems);
 
   const RingFrame frame = ring->waiting.front();

@@ -16,9 +16,10 @@
 //   frame of this ring). Id 15's 40-byte block comes back as the caller gave it; Id 16's
 //   block is taken and not used.
 // - Transfers (Ids 9, 12, 14 with commands 8, 11, 12): bytes 200 to 359, which no field
-//   names, must be 0; the record's channel spec (28) must be 0 and the transfer record's (at 32) a capture spec, 2 or 3 (a playout spec is
-//   ERROR_NOT_SUPPORTED, above 3 ERROR_INVALID_PARAMETER); the ring must be initialised
-//   (ERROR_NOT_READY) and hold a frame (ERROR_NO_MORE_ITEMS). Refused with
+//   names, must be 0; the record's channel spec (28) must be 0 and the transfer record's
+//   (at 32) at most 3 (ERROR_INVALID_PARAMETER); the ring must be initialised
+//   (ERROR_NOT_READY); a capture ring must hold a frame (ERROR_NO_MORE_ITEMS), a playout
+//   ring must have room for one (ERROR_BUSY). Refused with
 //   ERROR_INVALID_ADDRESS: a null video buffer, or audio bytes without an address;
 //   ERROR_INVALID_PARAMETER: a non-zero size limit (transfer + 20) above the video buffer
 //   size, an audio size or address that is not a multiple of 4; ERROR_INSUFFICIENT_BUFFER:
@@ -27,8 +28,11 @@
 //   holds it), never more than the frame. Rows lie the row bytes (transfer + 152; 0: the
 //   frame's own) apart in the buffer, each taking at most that many bytes of its frame row;
 //   with the flip (transfer + 80 = 1) the frame's first row goes to the last row the bytes
-//   cover. The input carries no audio.
-// - The 160-byte transfer status: 8 the frame buffer index, 32 the frame's capture time and
+//   cover. The input carries no audio. A playout transfer writes byte count bytes (0: the
+//   video buffer size, at most a frame buffer) from the buffer into the ring's next frame
+//   buffer of frame memory, as a DMA to the card would.
+// - The 160-byte transfer status: 8 the frame buffer index, 32 the frame's capture time (a
+//   playout frame's: the transfer's) and
 //   88 the transfer's time (virtual time in 100 ns units), 100, 104, 108 the RP188 DBB, low
 //   and high words of the frame (a non-drop timecode of the frame's count since virtual
 //   time 0 at the nominal rate, frame pairs above 30 frames a second; zeros when the input

@@ -279,7 +279,7 @@ TEST_F(FrameRingTest, TransferRefusals) {
       {"null video buffer", [](TransferArgs& t) { t.video = nullptr; }, 487},
       {"audio size 6", [](TransferArgs& t) { t.audio = 0x1000; t.audio_size = 6; }, 87},
       {"audio address 2 mod 4", [](TransferArgs& t) { t.audio = 0x1002; t.audio_size = 8; }, 87},
-      {"playout spec", [](TransferArgs& t) { t.spec = 0; }, 50},
+      {"playout spec not initialised", [](TransferArgs& t) { t.spec = 0; }, 21},
       {"spec 4", [](TransferArgs& t) { t.spec = 4; }, 87},
   };
   for (const Case& c : kCases) {
@@ -298,6 +298,50 @@ TEST_F(FrameRingTest, TransferRefusals) {
   Record head(image.begin(), image.end());
   EXPECT_EQ(Get32(head, 0), 1u);
   EXPECT_EQ(Get32(head, 240 / 6 * 16), 64u | 840u << 10 | 585u << 20) << "row 0's yellow";
+}
+
+TEST_F(FrameRingTest, PlayoutRingTakesFramesIntoFrameMemoryAndSendsOnePerTick) {
+  ASSERT_TRUE(Init(0, 10, 11));
+  std::vector<std::uint8_t> image(4096);
+  TransferArgs a;
+  a.spec = 0;
+  a.video = image.data();
+  a.video_size = 4096;
+  Record done;
+  for (std::uint32_t frame : {10u, 11u}) {
+    std::fill(image.begin(), image.end(), static_cast<std::uint8_t>(frame));
+    ASSERT_TRUE(Transfer(a, &done));
+    EXPECT_EQ(Get32(done, 8), frame);
+    EXPECT_EQ(static_cast<std::int64_t>(Get64(done, 32)), plat::clock::NowTicks());
+  }
+  EXPECT_FALSE(Transfer(a, &done));
+  EXPECT_EQ(plat::GetLastError(), 170u) << "a full ring";
+  EXPECT_EQ(Status(0).level, 2u);
+
+  // Frame buffer 11 holds what was sent, as a DMA from the card shows.
+  Record dma = Head(80, kType8Guid, 5, kGet);
+  std::vector<std::uint8_t> back(16, 0);
+  Put64(dma, 32, reinterpret_cast<std::uintptr_t>(back.data()));
+  Put32(dma, 40, 11);
+  Put32(dma, 44, 16);
+  dma[72] = 1;
+  ASSERT_TRUE(Send(h_, kKsCode, dma));
+  EXPECT_EQ(back, std::vector<std::uint8_t>(16, 11));
+
+  const std::int64_t k = NextFrame();
+  ASSERT_TRUE(Control(1, 0));
+  RunToFrame(k);
+  RingStatus s = Status(0);
+  EXPECT_EQ(s.processed, 1u);
+  EXPECT_EQ(s.current, 10u);
+  EXPECT_EQ(s.level, 1u);
+  RunToFrame(k + 4);
+  s = Status(0);
+  EXPECT_EQ(s.processed, 2u);
+  EXPECT_EQ(s.current, 11u);
+  EXPECT_EQ(s.dropped, 3u) << "an empty ring repeats its frame";
+  RunToFrame(k + 1004);
+  EXPECT_EQ(Status(0).dropped, 1003u);
 }
 
 TEST_F(FrameRingTest, FrameStampGivesTheLastWriteOfAFrameBuffer) {
