@@ -200,6 +200,7 @@ TEST_F(FrameRingTest, TransferWithBlocksTravelsAsIds12And14) {
   machine().ClearLogs();
   QVB7FrameRingRequest request{};
   request.command = kQVB7FrameRingTransferBlock;
+  request.channelSpec = kQVB7ChannelSpecCapture2;  // not carried: the transfer record names it
   request.pointer1 = &t;
   request.pointer2 = &done;
   request.pointer3 = block516.data();
@@ -214,6 +215,8 @@ TEST_F(FrameRingTest, TransferWithBlocksTravelsAsIds12And14) {
   EXPECT_EQ(log[0].in_size, 880u);
   EXPECT_EQ(log[0].bytes[360], 0x5C);
   EXPECT_EQ(log[0].bytes[875], 0x5C);
+  EXPECT_EQ(Get32(log[0].bytes, 28), 0u);
+  EXPECT_EQ(Get32(log[0].bytes, 32), 2u);
   EXPECT_EQ(log[1].id, 14u);
   EXPECT_EQ(log[1].in_size, 920u);
   EXPECT_TRUE(ZeroFrom(log[1].bytes, 360, 880)) << "no 516-byte block given";
