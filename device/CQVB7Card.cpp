@@ -231,6 +231,11 @@ bool CQVB7Card::GetInputSelect(std::uint32_t* select) { return ReadRegister(kVRe
 
 // --- Channel control ------------------------------------------------------------------------
 
+std::uint32_t CQVB7Card::ChannelControlRegister(QVB7Channel channel) {
+  const ChannelRegisters* row = ChannelOf(channel);
+  return row != nullptr ? row->control : kNoChannelRegister;
+}
+
 bool CQVB7Card::GetMode(QVB7Channel channel, std::uint32_t* mode) {
   const ChannelRegisters* row = ChannelOf(channel);
   return row != nullptr && ReadRegister(row->control, mode, 0x1, 0);
@@ -295,7 +300,7 @@ bool CQVB7Card::SetRP188DBBHighByte(QVB7Channel channel, std::uint32_t value) {
 
 std::uint32_t CQVB7Card::GetAudioControlRegister(QVB7Channel channel) {
   const ChannelRegisters* row = ChannelOf(channel);
-  return row != nullptr ? row->audio_control : 0xFFFFFFFFu;
+  return row != nullptr ? row->audio_control : kNoChannelRegister;
 }
 
 bool CQVB7Card::SetAudioChannelCount(std::uint32_t count, QVB7Channel channel) {

@@ -231,8 +231,11 @@ class CQVB7Card : public CQVB7WinDriverInterface {
   bool ForceReleaseBoardOwnership(std::uint32_t application_code, std::uint32_t process_id);
 
  protected:
-  // The channel control register of a selector; 0xFFFFFFFF (which the driver refuses) for a
-  // selector that names no channel (CQVB7CardFormats.cpp).
+  // What the per-channel register lookups answer for a selector that names no channel: a
+  // register number the driver refuses.
+  static constexpr std::uint32_t kNoChannelRegister = 0xFFFFFFFFu;
+  // The channel control register of a selector; kNoChannelRegister for a selector that names
+  // no channel.
   static std::uint32_t ChannelControlRegister(QVB7Channel channel);
   // The timing range of the board and the format in force (CQVB7CardTiming.cpp).
   bool GetOutputTimingRange(QVB7TimingRange* range);

@@ -103,7 +103,7 @@ bool CQVB7Card::SwitchBitfileForFormat(QVB7VideoFormat format) {
 
 bool CQVB7Card::SetMode(QVB7Channel channel, std::uint32_t mode, bool keep_bit_file) {
   const std::uint32_t control = ChannelControlRegister(channel);
-  if (control == 0xFFFFFFFFu) return false;
+  if (control == kNoChannelRegister) return false;
   const bool written = WriteRegister(control, mode, 0x1, 0);
   std::uint32_t control_mode = 0;
   if (!(GetControlMode(&control_mode) && control_mode == 1) && !keep_bit_file) {

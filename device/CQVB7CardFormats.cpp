@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr std::uint32_t kNoRegister = 0xFFFFFFFFu;
 constexpr std::uint32_t kOutputTimingDefault = 0x08001000u;
 
 // Register 232: input 1 carries a 3G signal (bit 0) of level B (bit 1); input 2 a 3G signal
@@ -57,16 +56,6 @@ const char* UnsupportedRateMessage(QVB7Standard standard) {
 bool IsStandardWithRaster(QVB7Standard standard) { return standard >= 0 && standard <= kQVB7Standard2K; }
 
 }  // namespace
-
-std::uint32_t CQVB7Card::ChannelControlRegister(QVB7Channel channel) {
-  switch (channel) {
-    case kQVB7Channel1: return RegCh1Control;
-    case kQVB7Channel2: return RegCh2Control;
-    case kQVB7Channel3: return kRegCh3Control;
-    case kQVB7Channel4: return kRegCh4Control;
-    default: return kNoRegister;
-  }
-}
 
 // --- Video format ---------------------------------------------------------------------------
 
