@@ -44,36 +44,52 @@ std::size_t TagSize(std::uint32_t version, std::uint32_t type) {
   return tag == nullptr ? 0 : std::strlen(tag) + 1;
 }
 
-// One response as the exchange sees it.
+// One response as the exchange sees it: its payload holds at least what the exchange reads.
 struct Response {
   const std::uint8_t* payload = nullptr;
-  std::size_t payload_size = 0;
   std::uint32_t version = 0;
   std::uint32_t Word(std::size_t offset) const { return PeerGetWord(payload + offset); }
   std::int32_t Handle() const { return static_cast<std::int32_t>(Word(0)); }
 };
 
-// Sends the query built in `packet` and receives the response of `response_type` into it.
-// `reads` is the payload the exchange reads from the response; `wrong` its wrong-response
-// code. Closes the connection on the results that leave it out of step.
-PeerResult Transact(plat::SOCKET* socket, PeerPacket* packet, std::uint32_t version, std::uint32_t response_type,
-                    std::size_t reads, PeerResult wrong, const PeerReceivePlan& plan, Response* response) {
+// The handle check of every response but the open response.
+bool HandleIsOurs(const Response& response, std::int32_t handle, const char* message) {
+  if (response.Handle() != kInvalidHandle && response.Handle() == handle) return true;
+  if (message != nullptr) std::fputs(message, stdout);
+  return false;
+}
+
+// What an exchange takes as its response: the type, the payload it reads, its wrong-response
+// code, and the text shown when the response names another handle (none for the open
+// response, which carries no handle in its first word).
+struct Expected {
+  std::uint32_t type;
+  std::size_t reads;
+  PeerResult wrong;
+  bool has_handle;
+  const char* handle_message;
+};
+
+// Sends the query built in `packet` and receives the expected response into it, for board
+// `handle`. Closes the connection on the results that leave it out of step.
+PeerResult Transact(plat::SOCKET* socket, PeerPacket* packet, std::uint32_t version, std::int32_t handle,
+                    const Expected& expected, const PeerReceivePlan& plan, Response* response) {
   PeerResult result = PeerCheckInStep(*socket);
   if (result != kPeerSuccess) return Closing(socket, result);
   const std::size_t length = PeerPacketLength(*packet);
   PeerHeaderToNetwork(packet);
   if (!PeerSendAll(*socket, packet->bytes, length)) return Closing(socket, kPeerSendFailed);
 
-  const std::size_t expected = kPeerHeaderSize + TagSize(version, response_type) + reads;
-  result = PeerReceiveResponse(*socket, packet, expected, plan);
+  result = PeerReceiveResponse(*socket, packet, kPeerHeaderSize + TagSize(version, expected.type) + expected.reads,
+                               plan);
   if (result != kPeerSuccess) return Closing(socket, result);
-  if (!PeerIsResponseOfType(*packet, response_type)) return wrong;
+  if (!PeerIsResponseOfType(*packet, expected.type)) return expected.wrong;
+  // The payload starts after the expected type's tag in the table the response matched.
   response->version = PeerHeaderWord(*packet, kPeerVersionOffset);
-  const std::size_t tag_size = TagSize(response->version, response_type);
   const std::size_t data_length = PeerHeaderWord(*packet, kPeerDataLengthOffset);
-  if (data_length < tag_size + reads) return Closing(socket, kPeerMalformed);
-  response->payload = PeerPayload(*packet, response->version, response_type);
-  response->payload_size = data_length - tag_size;
+  if (data_length < TagSize(response->version, expected.type) + expected.reads) return Closing(socket, kPeerMalformed);
+  response->payload = PeerPayload(*packet, response->version, expected.type);
+  if (expected.has_handle && !HandleIsOurs(*response, handle, expected.handle_message)) return kPeerInvalidHandle;
   return kPeerSuccess;
 }
 
@@ -83,13 +99,6 @@ PeerResult Begin(const plat::SOCKET* socket, PeerPacket* packet, std::uint32_t v
   if (*socket == plat::INVALID_SOCKET) return kPeerNoConnection;
   if (!PeerNewPacket(packet, version, type, payload_size, payload)) return kPeerNotBuilt;
   return kPeerSuccess;
-}
-
-// The handle check of every response but the open response.
-bool HandleIsOurs(const Response& response, std::int32_t handle, const char* message) {
-  if (response.Handle() != kInvalidHandle && response.Handle() == handle) return true;
-  if (message != nullptr) std::fputs(message, stdout);
-  return false;
 }
 
 // Copies a text field as it arrived, up to its first NUL, and ends it within the field.
@@ -111,8 +120,8 @@ PeerResult QVB7OpenRemote(plat::SOCKET* socket, std::uint16_t board_number, std:
   PeerPutWord(query + 0, board_number);
   PeerPutWord(query + 4, board_type);
   Response response;
-  result = Transact(socket, &packet, kOpenQueryVersion, kPeerOpenR, kOpenResponseSize, kPeerWrongOpenResponse,
-                    kResponsePlan, &response);
+  result = Transact(socket, &packet, kOpenQueryVersion, kInvalidHandle,
+                    {kPeerOpenR, kOpenResponseSize, kPeerWrongOpenResponse, false, nullptr}, kResponsePlan, &response);
   if (result != kPeerSuccess) return result;
   const auto remote = static_cast<std::int32_t>(response.Word(8));
   if (remote == kInvalidHandle) {
@@ -136,10 +145,11 @@ PeerResult QVB7ReadRegisterRemote(plat::SOCKET* socket, std::int32_t handle, std
   PeerPutWord(query + 12, mask);
   PeerPutWord(query + 16, shift);
   Response response;
-  result = Transact(socket, &packet, version, kPeerRead1R, kRegisterResponseSize, kPeerWrongReadResponse,
+  result = Transact(socket, &packet, version, handle,
+                    {kPeerRead1R, kRegisterResponseSize, kPeerWrongReadResponse, true,
+                     "Got invalid peer handle back from register read.\n"},
                     kResponsePlan, &response);
   if (result != kPeerSuccess) return result;
-  if (!HandleIsOurs(response, handle, "Got invalid peer handle back from register read.\n")) return kPeerInvalidHandle;
   if (response.Word(20) == 0) return kPeerReadFailed;
   *value = response.Word(8);
   return kPeerSuccess;
@@ -158,10 +168,11 @@ PeerResult QVB7WriteRegisterRemote(plat::SOCKET* socket, std::int32_t handle, st
   PeerPutWord(query + 12, mask);
   PeerPutWord(query + 16, shift);
   Response response;
-  result = Transact(socket, &packet, version, kPeerWrite1R, kRegisterResponseSize, kPeerWrongWriteResponse,
+  result = Transact(socket, &packet, version, handle,
+                    {kPeerWrite1R, kRegisterResponseSize, kPeerWrongWriteResponse, true,
+                     "Got invalid peer handle back from register write.\n"},
                     kResponsePlan, &response);
   if (result != kPeerSuccess) return result;
-  if (!HandleIsOurs(response, handle, "Got invalid peer handle back from register write.\n")) return kPeerInvalidHandle;
   if (response.Word(20) == 0) {
     std::printf("Write Register %u failed on remote side.\n", register_num);
     return kPeerWriteFailed;
@@ -197,10 +208,11 @@ PeerResult QVB7ReadRegisterMultiRemote(plat::SOCKET* socket, std::int32_t handle
   }
   Response response;
   const PeerReceivePlan plan{kPeerMultiReceiveTimeoutMs, kPeerMultiReceives, true};
-  result = Transact(socket, &packet, version, kPeerReadMR, kMultiItemSize * (std::size_t{count} + 1),
-                    kPeerWrongMultiReadResponse, plan, &response);
+  result = Transact(socket, &packet, version, handle,
+                    {kPeerReadMR, kMultiItemSize * (std::size_t{count} + 1), kPeerWrongMultiReadResponse, true,
+                     "Got invalid peer handle back from read reg multi.\n"},
+                    plan, &response);
   if (result != kPeerSuccess) return result;
-  if (!HandleIsOurs(response, handle, "Got invalid peer handle back from read reg multi.\n")) return kPeerInvalidHandle;
   // The values known good: all of them, or on failure those before the first item of the
   // failing register (none when no item has it).
   std::uint32_t take = count;
@@ -236,10 +248,9 @@ PeerResult QVB7WaitForInterruptRemote(plat::SOCKET* socket, std::int32_t handle,
   const std::uint64_t patience = std::uint64_t{timeout_ms} + kPeerResponseTimeoutMs;
   const PeerReceivePlan plan{static_cast<plat::DWORD>(patience < 0x7FFFFFFFu ? patience : 0x7FFFFFFFu), 0, false};
   Response response;
-  result = Transact(socket, &packet, version, kPeerWaitIntR, kWaitResponseSize, kPeerWrongWaitResponse, plan,
-                    &response);
+  result = Transact(socket, &packet, version, handle,
+                    {kPeerWaitIntR, kWaitResponseSize, kPeerWrongWaitResponse, true, nullptr}, plan, &response);
   if (result != kPeerSuccess) return result;
-  if (!HandleIsOurs(response, handle, nullptr)) return kPeerInvalidHandle;
   return response.Word(4) != 0 ? kPeerSuccess : kPeerWaitFailed;
 }
 
@@ -262,11 +273,12 @@ PeerResult QVB7FrameRingRemote(plat::SOCKET* socket, std::int32_t handle, std::u
   PeerPutWord(query + 12, channel_spec);
   if (command == kQVB7FrameRingPause) PeerPutWord(query + 40, pause ? 1 : 0);
   Response response;
-  result = Transact(socket, &packet, version, is_status ? kPeerGetACR : kPeerACCtrlR,
-                    is_status ? kFrameRingStatusResponseSize : kFrameRingControlResponseSize,
-                    kPeerWrongFrameRingResponse, kResponsePlan, &response);
+  const Expected expected = is_status ? Expected{kPeerGetACR, kFrameRingStatusResponseSize,
+                                                 kPeerWrongFrameRingResponse, true, nullptr}
+                                      : Expected{kPeerACCtrlR, kFrameRingControlResponseSize,
+                                                 kPeerWrongFrameRingResponse, true, nullptr};
+  result = Transact(socket, &packet, version, handle, expected, kResponsePlan, &response);
   if (result != kPeerSuccess) return result;
-  if (!HandleIsOurs(response, handle, nullptr)) return kPeerInvalidHandle;
   if (response.Word(4) == 0) {
     if (is_status) std::fputs("Frame ring GET failed on remote side.\n", stdout);
     return kPeerFrameRingFailed;
@@ -302,12 +314,11 @@ PeerResult QVB7DriverGetBitFileInformationRemote(plat::SOCKET* socket, std::int3
   // The record image from 12, of which only its FPGA selector is filled, from the caller's.
   PeerPutWord(query + 12 + offsetof(QVB7BitFileInfo, fpgaSelector), info->fpgaSelector);
   Response response;
-  result = Transact(socket, &packet, version, kPeerGetBFIR, kBitFileResponseSize, kPeerWrongBitFileResponse,
+  result = Transact(socket, &packet, version, handle,
+                    {kPeerGetBFIR, kBitFileResponseSize, kPeerWrongBitFileResponse, true,
+                     "Got invalid peer handle back from get bitfile info.\n"},
                     kResponsePlan, &response);
   if (result != kPeerSuccess) return result;
-  if (!HandleIsOurs(response, handle, "Got invalid peer handle back from get bitfile info.\n")) {
-    return kPeerInvalidHandle;
-  }
   if (response.Word(4) == 0) return kPeerBitFileFailed;
   const std::uint8_t* image = response.payload + 12;
   info->leadingWord0 = PeerGetWord(image + 0);
@@ -330,12 +341,11 @@ PeerResult QVB7DriverGetBuildInformationRemote(plat::SOCKET* socket, std::int32_
   if (result != kPeerSuccess) return result;
   PeerPutWord(query + 0, static_cast<std::uint32_t>(handle));
   Response response;
-  result = Transact(socket, &packet, version, kPeerGetBIR, kBuildInfoResponseSize, kPeerWrongBuildInfoResponse,
+  result = Transact(socket, &packet, version, handle,
+                    {kPeerGetBIR, kBuildInfoResponseSize, kPeerWrongBuildInfoResponse, true,
+                     "Got invalid peer handle back from get build info.\n"},
                     kResponsePlan, &response);
   if (result != kPeerSuccess) return result;
-  if (!HandleIsOurs(response, handle, "Got invalid peer handle back from get build info.\n")) {
-    return kPeerInvalidHandle;
-  }
   if (response.Word(4) == 0) return kPeerBuildInfoFailed;
   info->word0 = response.Word(8);
   info->word1 = response.Word(12);
