@@ -34,6 +34,32 @@ inline constexpr std::int64_t kMaxPixelFormat = 30;
 inline constexpr std::int64_t kMaxVideoFormat = 77;
 }  // namespace StreamsDeviceParam
 
+// The card objects a device opens (CardMask); only the low 8 bits are tested.
+namespace StreamsCardMask {
+inline constexpr std::int64_t Rs422 = 1;
+inline constexpr std::int64_t Component1 = 2;
+inline constexpr std::int64_t Owner = 4;
+inline constexpr std::int64_t Status = 8;
+inline constexpr std::int64_t Capture = 16;
+inline constexpr std::int64_t Component2 = 32;
+inline constexpr std::int64_t Component3 = 64;
+}  // namespace StreamsCardMask
+
+// The direction of the capture components' channels (Direction).
+namespace StreamsDirection {
+inline constexpr std::int32_t Playout = 1;
+inline constexpr std::int32_t Capture = 2;
+}  // namespace StreamsDirection
+
+// What the channels carry (Flags); other bits have no effect.
+namespace StreamsDeviceFlags {
+inline constexpr std::int64_t Video = 1;  // required with the capture components
+inline constexpr std::int64_t SecondChannel = 2;
+inline constexpr std::int64_t Audio = 4;
+inline constexpr std::int64_t Timecode = 8;
+inline constexpr std::int64_t Vanc = 32;
+}  // namespace StreamsDeviceFlags
+
 struct StreamsDataDeviceRecord {
   std::int32_t board_index = -1;
   std::int64_t card_mask = 0;

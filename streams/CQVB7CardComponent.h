@@ -1,0 +1,62 @@
+// A card object with the board's vertical interrupt enabled and subscribed for its whole
+// life, which can set one channel of the board up as a frame ring for capture or playout.
+// The capture device uses components for its frame waits and for its one or two channels.
+#pragma once
+
+#include <cstdint>
+
+#include "device/CQVB7Card.h"
+#include "device/QVB7FrameRingRecords.h"
+
+class StreamsDataDevice;
+
+class CQVB7CardComponent : public CQVB7Card {
+ public:
+  // The card of (board number, display errors off, board types of `board_type_mask`, local),
+  // then the vertical interrupt enabled and subscribed (their results are not consulted).
+  explicit CQVB7CardComponent(std::uint16_t board_number, std::uint16_t board_type_mask = 0x108);
+  // Unsubscribes the vertical interrupt, then the card closes its board.
+  ~CQVB7CardComponent() override;
+
+  // Sets channel 1 (or 2 with `second_channel`) up: mode (1 capture, 0 playout), RP188
+  // timecode and VANC as the flags ask, video format (0: the board's present one) and
+  // frame-buffer format (23 or more: the channel's present one), and the ring's frame range
+  // (capture 8 frames; playout at most 14 and what the board's frame memory holds; halved
+  // with a second channel); the channel ends initialised and stopped. False, with nothing
+  // programmed, when a present format cannot be read; false when the ring would be empty
+  // (a board holding fewer than 3 frames, 0 playout frames, 1 frame halved) - the channel is
+  // then programmed but not initialised.
+  bool SetupFrameRing(std::int64_t flags, bool second_channel, QVB7VideoFormat video_format,
+                      QVB7FrameBufferFormat frame_buffer_format, std::int32_t mode, std::uint32_t frames);
+
+  // The frame-buffer format the settings ask for: raster mode 1 the 1280-wide format
+  // (VYX 10), 2 and 4 the 1440-wide one (VYX 12); otherwise the pixel format, and for pixel
+  // format 0 the board's channel-1 format, whose VYX id is written back. 23 for an id with
+  // no frame-buffer format.
+  QVB7FrameBufferFormat FrameBufferFormatFromSettings(StreamsDataDevice& settings);
+  // The video format the settings ask for; video format 0 takes the board's present format
+  // and writes its VYX id and variant back (1080p 50, 59.94 and 60 have two card forms).
+  QVB7VideoFormat VideoFormatFromSettings(StreamsDataDevice& settings);
+
+  std::int32_t start_frame() const { return start_frame_; }
+  std::int32_t end_frame() const { return end_frame_; }
+  std::uint32_t control_register() const { return control_register_; }
+  QVB7Channel channel() const { return channel_; }
+  QVB7ChannelSpec channel_spec() const { return channel_spec_; }
+  std::int32_t mode() const { return mode_; }
+
+ private:
+  std::int32_t start_frame_ = 0;
+  std::int32_t end_frame_ = 0;
+  std::uint32_t control_register_ = 1;
+  QVB7Channel channel_ = kQVB7Channel1;
+  QVB7ChannelSpec channel_spec_ = kQVB7ChannelSpecCapture1;
+  std::int32_t mode_ = 1;
+};
+
+// The card form of a 1080p 50, 59.94 or 60 format for a variant: 1 the 23 to 25 form, 2 the
+// 18 to 20 form; any other format or variant unchanged.
+QVB7VideoFormat ApplyVideoFormatVariant(QVB7VideoFormat format, std::int32_t variant);
+// Folds a 1080p 50, 59.94 or 60 format onto its 23 to 25 form and answers the variant that
+// brings the original back: 2 for 18 to 20, 1 for 23 to 25, 0 for every other format.
+std::int32_t FoldVideoFormatVariant(QVB7VideoFormat* format);
