@@ -254,6 +254,7 @@ void Board::ClearFaults() {
   write_faults_.clear();
   open_fault_ = {};
   memory_.FailDmaAfter(0, 0, 0);
+  rings_.ClearFaults();
 }
 
 std::uint32_t Board::TakeOpenFault() {

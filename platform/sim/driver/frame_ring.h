@@ -125,12 +125,29 @@ class FrameRings {
   // when the ring is full.
   bool QueuePlayout(std::uint32_t spec, std::int64_t time, RingFrame* queued);
 
+  // Test faults (frame_ring_faults.cpp). The status of `spec` answers `state` and `level`
+  // until the forcing is cleared; the next `count` transfers of `spec` are refused (below 0:
+  // all of them until cleared).
+  struct ForcedStatus {
+    bool on = false;
+    std::uint32_t state = 0;
+    std::uint32_t level = 0;
+  };
+  void ForceStatus(std::uint32_t spec, std::uint32_t state, std::uint32_t level);
+  void ClearFaults();
+  const ForcedStatus* Forced(std::uint32_t spec) const;
+  void RefuseTransfers(std::uint32_t spec, int count);
+  // True when this transfer of `spec` is to be refused; counts the fault down.
+  bool TakeTransferRefusal(std::uint32_t spec);
+
  private:
   void Tick(std::uint32_t spec, std::int64_t time, std::uint64_t tick, bool input_matches);
 
   Ring rings_[kRingSpecCount];
   std::int64_t caught_up_ = 0;
   bool stop_never_lands_ = false;
+  ForcedStatus forced_[kRingSpecCount];
+  int refused_transfers_[kRingSpecCount] = {};
 };
 
 }  // namespace plat::sim

@@ -34,6 +34,8 @@ bool FlagBytes(std::span<const std::uint8_t> record, std::size_t from) {
 
 // Register 0: rate bits 0-2 with bit 22 as bit 3, geometry bits 3-6, standard bits 7-9.
 std::uint32_t RateOf(std::uint32_t global) { return (global & 7u) | (((global >> 22) & 1u) << 3); }
+constexpr std::uint32_t kAudioControlRegister = 24;
+
 std::uint32_t GeometryOf(std::uint32_t global) { return (global >> 3) & 0xFu; }
 std::uint32_t StandardOf(std::uint32_t global) { return (global >> 7) & 7u; }
 
@@ -129,6 +131,10 @@ RequestOutcome Status(Board& board, std::vector<std::uint8_t>& record) {
     Put32(status, rl::kStatusDropped, ring->dropped);
     Put32(status, rl::kStatusLevel, static_cast<std::uint32_t>(ring->waiting.size()));
   }
+  if (const FrameRings::ForcedStatus* forced = board.frame_rings().Forced(spec)) {
+    Put32(status, rl::kStatusState, forced->state);
+    Put32(status, rl::kStatusLevel, forced->level);
+  }
   return Done();
 }
 
@@ -199,6 +205,23 @@ RequestOutcome Playout(Board& board, std::uint32_t spec, std::uint64_t video, st
   return {true, 0, static_cast<std::uint32_t>(rl::kDoneSize)};
 }
 
+// Bytes of audio the frame of tick `tick` brings, for the channels register 24 selects, at
+// most `capacity`: samples floor((k + 1) x 48000 x period) - floor(k x 48000 x period) with
+// the period in seconds (num / (den x frequency)).
+std::uint32_t AudioBytes(const Board& board, std::uint64_t tick, std::uint32_t capacity) {
+  std::uint32_t control = 0;
+  board.Peek(kAudioControlRegister, &control);
+  const std::uint64_t channels = (control & (1u << 20)) != 0 ? 16 : (control & (1u << 16)) != 0 ? 8 : 6;
+  const TickSource source = board.RingTickSource();
+  const std::uint64_t den = source.period_den * static_cast<std::uint64_t>(clock::kVirtualFrequency);
+  if (source.period_num == 0 || den == 0) return 0;
+  const auto at = [&](std::uint64_t k) {
+    return static_cast<std::uint64_t>((static_cast<unsigned __int128>(k) * 48000 * source.period_num) / den);
+  };
+  const std::uint64_t bytes = (at(tick + 1) - at(tick)) * channels * 4;
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes, capacity));
+}
+
 RequestOutcome Transfer(Board& board, std::span<const std::uint8_t> record, std::span<std::uint8_t> out,
                         std::uint32_t id, std::int64_t now) {
   const std::uint32_t expected = id == layout::kIdTransfer        ? ring_command::kTransfer
@@ -224,6 +247,7 @@ RequestOutcome Transfer(Board& board, std::span<const std::uint8_t> record, std:
     return Refuse(kErrorInvalidParameter);
   }
   if (byte_count > video_size) return Refuse(kErrorInsufficientBuffer);
+  if (board.frame_rings().TakeTransferRefusal(spec)) return Refuse(kErrorGenFailure);
   if (spec < 2) return Playout(board, spec, video, byte_count != 0 ? byte_count : video_size, out, now);
   if (ring->waiting.empty()) return Refuse(kErrorNoMoreItems);
 
@@ -242,6 +266,12 @@ RequestOutcome Transfer(Board& board, std::span<const std::uint8_t> record, std:
   Put32(out, rl::kDoneFrame, frame.frame);
   Put64(out, rl::kDoneTime, static_cast<std::uint64_t>(frame.time));
   Put64(out, rl::kDoneTransferTime, static_cast<std::uint64_t>(now));
+  if (audio_size != 0 && ring->options[0] != 0) {
+    const std::uint32_t audio_bytes = AudioBytes(board, frame.tick, audio_size);
+    std::memset(reinterpret_cast<std::uint8_t*>(static_cast<std::uintptr_t>(audio)),
+                static_cast<int>(frame.sequence & 0xFF), audio_bytes);
+    Put32(out, rl::kDoneAudioBytes, audio_bytes);
+  }
   if (board.input_signal(spec - 2).timecode) {
     std::uint32_t low = 0, high = 0;
     SimRp188(frame.tick, FramesPerSecond(board.RingTickSource()), &low, &high);
