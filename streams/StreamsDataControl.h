@@ -27,6 +27,24 @@ inline constexpr std::int64_t kCommandLimit = 44;
 inline constexpr std::int32_t kArg6Max = 6;
 }  // namespace StreamsControlParam
 
+// The commands of a control message that the device nodes act on.
+namespace StreamsControlCommand {
+inline constexpr std::int32_t Start = 7;
+inline constexpr std::int32_t Pause = 11;
+inline constexpr std::int32_t Stop = 12;
+inline constexpr std::int32_t WaitFrameCard1 = 21;
+inline constexpr std::int32_t PauseFlagged = 28;
+inline constexpr std::int32_t PauseAlternate = 29;
+inline constexpr std::int32_t Flush = 30;
+inline constexpr std::int32_t WaitFrameCard2 = 31;
+inline constexpr std::int32_t Configure = 34;           // the single-card node only
+inline constexpr std::int32_t ActiveFrameCommand = 35;  // the single-card node only
+inline constexpr std::int32_t SetupPlayout2 = 39;
+inline constexpr std::int32_t SetupPlayout3 = 40;
+inline constexpr std::int32_t SetupPlayoutN = 41;
+inline constexpr std::int32_t WaitFrameCard3 = 43;
+}  // namespace StreamsControlCommand
+
 struct StreamsDataControlRecord {
   std::int64_t command = 0;
   std::int64_t arg2 = 0;

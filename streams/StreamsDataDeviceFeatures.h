@@ -23,6 +23,16 @@ inline constexpr std::int32_t AudioFormat = 7;  // typed audio pair
 inline constexpr std::uint32_t kMaxListLength = 4096;
 }  // namespace StreamsFeaturesParam
 
+// The bits of the capabilities, each one board-capability answer for the board's ID.
+namespace StreamsDeviceCapability {
+inline constexpr std::int64_t FeatureBit0 = 1;
+inline constexpr std::int64_t Always = 2;
+inline constexpr std::int64_t CapabilityFlag21 = 8;
+inline constexpr std::int64_t CapabilityFlag21Copy = 16;  // the same answer as bit 8
+inline constexpr std::int64_t QuadFrame = 32;             // four-frame rasters
+inline constexpr std::int64_t FeatureBit6 = 64;
+}  // namespace StreamsDeviceCapability
+
 struct StreamsDataDeviceFeaturesRecord {
   StreamsDataDeviceFeaturesRecord();
 
@@ -60,6 +70,11 @@ class StreamsDataDeviceFeatures : public StreamsData {
 
   // Kind name and a fresh record: empty name and lists, capabilities 0, audio 48000, 2.
   void Init();
+  // Empties both lists, for a fill that writes them anew.
+  void ClearLists() {
+    record_->pixel_formats.clear();
+    record_->video_formats.clear();
+  }
 
   const StreamsDataDeviceFeaturesRecord& Record() const { return *record_; }
 

@@ -1,0 +1,111 @@
+// The capture device node of one QVB7 board. Opening creates card objects on the board, one
+// per role the settings' card mask asks for: an owner card that claims the board, a status
+// card for the reports, up to three component cards for frame waits, an RS-422 card for the
+// serial port and one or two capture components that each run a frame-ring channel. Reads
+// describe and capture frames, writes take control commands, play frames out and send serial
+// bytes, GetData reports the board's state. Closing gives everything back.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "device/CQVB7Card.h"
+#include "streams/CQVB7CardComponent.h"
+#include "streams/StreamsDataFrame.h"
+#include "streams/StreamsDevice.h"
+
+// The card objects of an open node and what the open changed on the board, for the close to
+// give back.
+struct StreamsDeviceQvb7CardTable {
+  std::unique_ptr<CQVB7CardComponent> component1;
+  std::unique_ptr<CQVB7CardComponent> component2;
+  std::unique_ptr<CQVB7CardComponent> component3;
+  std::unique_ptr<CQVB7Card> rs422;
+  std::unique_ptr<CQVB7Card> owner;
+  std::unique_ptr<CQVB7Card> status;
+  std::unique_ptr<CQVB7CardComponent> capture1;
+  std::unique_ptr<CQVB7CardComponent> capture2;
+  std::int64_t card_mask = 0;
+  std::uint32_t saved_control_mode = 1;
+
+  // What the open claimed and changed, restored by the close exactly as it was.
+  bool claimed = false;          // ownership acquired with the code and process id below
+  std::uint32_t claim_code = 0;
+  std::uint32_t claim_pid = 0;
+  bool set_in_use = false;       // the board-in-use flag set to 1
+  bool rs422_set_up = false;     // register 72 written and interrupt 15 enabled
+  std::uint32_t saved_rs422_control = 0;
+
+  bool HoldsCards() const {
+    return component1 || component2 || component3 || rs422 || owner || status || capture1 || capture2;
+  }
+};
+
+class StreamsDeviceQvb7 : public StreamsDevice {
+ public:
+  static bool IsKindOf(const StreamsBase& object) { return object.IsName(StreamsKindName::DeviceQvb7); }
+
+  StreamsDeviceQvb7();
+  // Closes.
+  ~StreamsDeviceQvb7() override;
+
+  // Settings: the node's settings with the board's present state; a stamp object: the
+  // ring's state and a frame stamp (7 without a status card); features as the base does.
+  std::int32_t GetData(StreamsBase* data) override;
+  std::int32_t SetData(StreamsBase* data) override;
+  // Stops the channels, restores what the open changed, gives the board back and deletes
+  // every card object; answers 0.
+  std::int32_t Close() override;
+  // A byte buffer: the serial receive. A frame, or a single image, audio or ancillary
+  // item: prepare, then capture. Other kinds 3.
+  std::int32_t Read(StreamsBase* data) override;
+  // A control message: the command table. A byte buffer: the serial transmit. A frame or a
+  // single item: played out. Other kinds as the base node.
+  std::int32_t Write(StreamsBase* data) override;
+  // Creates the card objects the settings ask for and sets the board up. Answers 0; 2 when
+  // another live application owns the board (nothing written); 3 for a bad setting, an
+  // index with no board, or a node that holds cards already; 7 when an owner or capture
+  // card's board does not open or a channel cannot be set up; 3 when the features or the
+  // serial port cannot be had.
+  std::int32_t OpenDevice(bool reserved) override;
+
+  // Describes every item of the frame from the board's present formats.
+  virtual std::int32_t PrepareFrame(StreamsDataFrame* frame);
+  // Moves one ring frame per channel into (capture) or out of (output) the frame's items.
+  virtual std::int32_t TransferFrame(StreamsDataFrame* frame, bool output);
+  // Fills the node's features from the scanner's record for the settings' board index; 3
+  // when there is none (the features keep what they held). The card is not used.
+  virtual std::int32_t GetFeatures(CQVB7Card* card);
+
+  const StreamsDeviceQvb7CardTable& Table() const { return *table_; }
+
+ private:
+  std::int32_t ReceiveSerial(StreamsBase* data);
+  std::int32_t TransmitSerial(StreamsBase* data);
+  std::int32_t Command(std::int64_t command);
+  std::int32_t SetupPlayout(std::uint32_t frames);
+  std::int32_t ReportSettings(StreamsDataDevice* out);
+  std::int32_t ReportStamp(StreamsData* out);
+  // The call on a frame built on the spot around a single item, which it borrows: the item
+  // stays its owner's.
+  template <class Call>
+  static std::int32_t OnWrappedItem(StreamsData* item, Call call) {
+    StreamsDataFrame wrapper;
+    wrapper.AddItem(item, true);
+    return call(&wrapper);
+  }
+  // An image, audio or ancillary item, which the device takes wrapped in a frame.
+  static bool IsFrameItem(const StreamsBase* data) {
+    return data != nullptr && (data->IsName(StreamsKindName::DataVideoImage) ||
+                               data->IsName(StreamsKindName::DataBlip) || data->IsName(StreamsKindName::DataAncillary));
+  }
+
+  std::unique_ptr<StreamsDeviceQvb7CardTable> table_;
+};
+
+// Waits for the card's next frame: for field 0 on interlaced and segmented-frame formats,
+// else for the next vertical interrupt. A wait that times out simply ends.
+void WaitForCardFrame(CQVB7Card* card);
+
+// A new capture device node, for the device factory.
+StreamsDevice* CreateStreamsDeviceQvb7();

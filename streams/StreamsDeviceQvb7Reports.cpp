@@ -1,0 +1,166 @@
+// The capture device's reports: the settings with the board's present state, the ring's
+// stamp, and the features the open gathers.
+#include <cstdlib>
+#include <string>
+
+#include "device/BoardCapabilities.h"
+#include "device/CQVB7DeviceScanner.h"
+#include "streams/StreamsDeviceQvb7.h"
+#include "streams/StreamsStampParam.h"
+#include "system/VYXPixelFormat.h"
+#include "system/VYXVideoFormat.h"
+
+namespace {
+
+namespace P = StreamsDeviceParam;
+namespace F = StreamsFeaturesParam;
+
+constexpr std::uint32_t kVReg10121 = 10121;
+constexpr std::uint32_t kVReg10169 = 10169;
+constexpr std::uint32_t kVRegDefaultPixelKind = 10269;
+constexpr std::uint32_t kVRegInputVideoFormat = 10273;
+constexpr std::uint32_t kVReg10367 = 10367;
+constexpr std::uint32_t kLastVideoFormat = 106;
+constexpr std::int32_t kLastFrameBufferFormat = 22;
+
+std::uint32_t ReadWhole(CQVB7Card* card, std::uint32_t reg, std::uint32_t preset) {
+  std::uint32_t value = preset;
+  card->ReadRegister(reg, &value, 0xFFFFFFFF, 0);
+  return value;
+}
+
+std::int32_t VideoIdOf(QVB7VideoFormat format) { return VYXVideoFormat::ClampIndex(VYXVideoFormatQvb7::FromQvb7(format)); }
+
+// Register 10269's default pixel kind: 10-bit RGB 3, 8-bit YCbCr 1, 8-bit RGBA 2, else
+// 10-bit YCbCr 0.
+std::int32_t DefaultPixelKindOf(std::uint32_t value) {
+  switch (value) {
+    case 1: return 3;
+    case 2: return 1;
+    case 3: return 2;
+    default: return 0;
+  }
+}
+
+// The identifier text as a wide string by the process's multibyte conversion; byte by byte
+// where that conversion refuses it.
+StreamsPath WideName(const char* text) {
+  wchar_t wide[64] = {};
+  std::u16string name;
+  const std::size_t n = std::mbstowcs(wide, text, 63);
+  if (n == static_cast<std::size_t>(-1)) {
+    for (const char* c = text; *c != '\0'; ++c) name.push_back(static_cast<unsigned char>(*c));
+  } else {
+    for (std::size_t i = 0; i < n; ++i) name.push_back(static_cast<char16_t>(wide[i]));
+  }
+  return StreamsPath(name.c_str());
+}
+
+}  // namespace
+
+std::int32_t StreamsDeviceQvb7::GetData(StreamsBase* data) {
+  if (StreamsDataDevice* settings = StreamsCast<StreamsDataDevice>(data)) {
+    return ReportSettings(settings);
+  }
+  if (data != nullptr && data->IsName(StreamsKindName::DataStamp)) {
+    return ReportStamp(static_cast<StreamsData*>(data));
+  }
+  return StreamsDevice::GetData(data);
+}
+
+std::int32_t StreamsDeviceQvb7::ReportSettings(StreamsDataDevice* out) {
+  CQVB7Card* card = table_->status.get();
+  if (card == nullptr) {
+    return StreamsStatus::DeviceFailed;
+  }
+  QVB7VideoFormat format = static_cast<QVB7VideoFormat>(0);
+  if (!card->GetVideoFormat(&format)) {
+    return StreamsStatus::DeviceFailed;  // the caller's object is left as it was
+  }
+  StreamsDevice::GetData(out);
+  out->SetParam(P::VideoFormat, VideoIdOf(format));
+  QVB7FrameBufferFormat fbf = kQVB7FrameBufferFormatEnd;
+  card->GetFrameBufferFormat(kQVB7Channel1, &fbf);
+  out->SetParam(P::PixelFormat, VYXPixelFormatQvb7::FromQvb7(fbf));
+  out->SetParam(P::VReg10367Clear, ReadWhole(card, kVReg10367, 1) == 0 ? 1 : 0);
+  out->SetParam(P::DefaultPixelKind, DefaultPixelKindOf(ReadWhole(card, kVRegDefaultPixelKind, 0)));
+  out->SetParam(P::VReg10121Set, ReadWhole(card, kVReg10121, 0) != 0 ? 1 : 0);
+  auto input = static_cast<QVB7VideoFormat>(ReadWhole(card, kVRegInputVideoFormat, 0));
+  const std::int32_t variant = FoldVideoFormatVariant(&input);
+  out->SetParam(P::InputVideoFormat, VideoIdOf(input));
+  out->SetParam(P::FormatVariant, variant);
+  out->SetParam(P::VReg10169, ReadWhole(card, kVReg10169, 0));
+  // The ring of the node's own channel: capture reads spec 2.
+  QVB7FrameRingStatus ring{};
+  const QVB7ChannelSpec spec = table_->capture1 ? table_->capture1->channel_spec() : kQVB7ChannelSpecPlayout1;
+  card->GetFrameRingStatus(spec, &ring);
+  out->SetParam(P::FramesProcessed, ring.framesProcessed);
+  out->SetParam(P::FramesDropped, ring.framesDropped);
+  out->SetParam(P::BufferLevel, ring.bufferLevel);
+  out->SetParam(P::FrameCount, static_cast<std::uint32_t>(ring.lastFrame - ring.firstFrame + 1));
+  return StreamsStatus::Ok;
+}
+
+std::int32_t StreamsDeviceQvb7::ReportStamp(StreamsData* out) {
+  CQVB7Card* card = table_->status.get();
+  if (card == nullptr) {
+    return StreamsStatus::DeviceFailed;
+  }
+  const QVB7ChannelSpec spec = table_->capture1 ? table_->capture1->channel_spec() : kQVB7ChannelSpecPlayout1;
+  QVB7FrameRingStatus ring{};
+  card->GetFrameRingStatus(spec, &ring);
+  std::int32_t state = 0;
+  switch (ring.state) {
+    case 3: state = 2; break;
+    case 4: state = 3; break;
+    case 5: state = 1; break;
+    default: break;
+  }
+  out->SetParam(StreamsStampParam::State, state);
+  QVB7FrameStamp stamp{};
+  card->GetFrameStamp(spec, ring.currentFrame, &stamp);
+  out->SetParam(StreamsStampParam::FrameStamp, stamp.value124);
+  return StreamsStatus::Ok;
+}
+
+std::int32_t StreamsDeviceQvb7::GetFeatures(CQVB7Card*) {
+  const std::int32_t index = Settings().ParamAsInt(P::BoardIndex);
+  QVB7DeviceInfo info;
+  {
+    CQVB7DeviceScanner scanner(true, CQVB7DeviceScanner::kDefaultBoardTypeMask);
+    if (index < 0 || !scanner.GetDeviceInfoByIndex(static_cast<std::uint32_t>(index), info, false)) {
+      return StreamsStatus::NotSupported;
+    }
+  }
+  const QVB7BoardID board = info.boardID;
+  StreamsDataDeviceFeatures& features = Features();
+  features.ClearLists();
+  features.SetPath(F::DeviceName, WideName(info.deviceIdentifier));
+  std::uint32_t n = 0;
+  for (std::uint32_t q = 1; q <= kLastVideoFormat; ++q) {
+    const auto format = static_cast<QVB7VideoFormat>(q);
+    const std::int32_t id = BoardSupportsVideoFormat(board, format) ? VideoIdOf(format) : 0;
+    if (id != 0) features.SetIndexedParam(F::VideoFormats, id, n++);
+  }
+  n = 0;
+  for (std::int32_t f = 0; f <= kLastFrameBufferFormat; ++f) {
+    const auto format = static_cast<QVB7FrameBufferFormat>(f);
+    if (BoardSupportsFrameBufferFormat(board, format)) {
+      features.SetIndexedParam(F::PixelFormats, VYXPixelFormatQvb7::FromQvb7(format), n++);
+    }
+  }
+  namespace C = StreamsDeviceCapability;
+  std::int64_t bits = C::Always;
+  if (BoardFeatureBit0(board)) bits |= C::FeatureBit0;
+  if (BoardCapabilityFlag21(board)) bits |= C::CapabilityFlag21 | C::CapabilityFlag21Copy;
+  if (BoardSupportsQuadFrame(board)) bits |= C::QuadFrame;
+  if (BoardFeatureBit6(board)) bits |= C::FeatureBit6;
+  features.SetParam(F::Capabilities, bits);
+  VYXAudioBase audio;
+  audio.sample_rate = 48000;
+  audio.bytes_per_sample = 4;
+  audio.channel_count = static_cast<std::int32_t>(BoardMaxAudioChannels(board));
+  audio.value5 = 1;
+  features.SetAudioParam(F::AudioFormat, audio);
+  return StreamsStatus::Ok;
+}

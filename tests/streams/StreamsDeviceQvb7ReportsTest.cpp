@@ -1,0 +1,215 @@
+// The capture device's reports: the settings with the board's state read from the node's own
+// ring, the driver's reported registers, the stamp report, and the features of a board with
+// no entries left from an earlier fill.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "device/BoardCapabilities.h"
+#include "device/CQVB7DeviceScanner.h"
+#include "platform/clock.h"
+#include "streams/StreamsCreateDevice.h"
+#include "streams/StreamsDataControl.h"
+#include "system/VYXPixelFormat.h"
+#include "system/VYXVideoFormat.h"
+#include "tests/streams/CaptureDeviceFixture.h"
+#include "tests/streams/TestDataKinds.h"
+
+namespace {
+
+namespace D = StreamsDeviceParam;
+namespace F = StreamsFeaturesParam;
+
+class ReportTest : public CaptureDeviceTest {};
+
+TEST_F(ReportTest, SettingsReportTheBoardsFormatsAndTheCaptureRing) {
+  StreamsDeviceQvb7& node = Open();
+  ASSERT_EQ(open_status_, StreamsStatus::Ok);
+  StreamsDataControl start(StreamsControlParam::Command, StreamsControlCommand::Start);
+  ASSERT_EQ(node.Write(&start), 0);
+  plat::Sleep(200);
+  machine().ClearLogs();
+  StreamsDataDevice report;
+  ASSERT_EQ(node.GetData(&report), StreamsStatus::Ok);
+  // 1080i 59.94 is VYX 17 (the first id of card format 2); frame-buffer format 0 is VYX 1.
+  EXPECT_EQ(report.ParamAsInt(D::VideoFormat), 17);
+  EXPECT_EQ(report.ParamAsInt(D::PixelFormat), 1);
+  EXPECT_EQ(report.ParamAsInt(D::CardMask), 62);  // the node's own settings come first
+  EXPECT_EQ(report.ParamAsInt(D::FrameCount), 8);
+  EXPECT_GE(report.ParamAsInt(D::BufferLevel), 2);
+  EXPECT_GE(report.ParamAsInt(D::FramesProcessed), report.ParamAsInt(D::BufferLevel));
+  for (const LoggedRequest& r : Log()) {
+    if (r.id == kIdRingStatus) {
+      EXPECT_EQ(RingSpec(r), 2u);
+    }
+  }
+}
+
+TEST_F(ReportTest, TheDriversRegistersAsReported) {
+  struct Case {
+    std::uint32_t reg, value;
+    std::int32_t id;
+    std::int64_t reported;
+  };
+  // 10273 19 (1080p 59.94, second form) folds to 24, VYX 30, variant 2; 24 is VYX 30 too.
+  const Case cases[] = {
+      {10269, 1, D::DefaultPixelKind, 3}, {10269, 2, D::DefaultPixelKind, 1}, {10269, 3, D::DefaultPixelKind, 2},
+      {10269, 7, D::DefaultPixelKind, 0}, {10269, 0, D::DefaultPixelKind, 0}, {10367, 0, D::VReg10367Clear, 1},
+      {10367, 5, D::VReg10367Clear, 0},   {10121, 0, D::VReg10121Set, 0},     {10121, 9, D::VReg10121Set, 1},
+      {10273, 19, D::InputVideoFormat, 30}, {10273, 19, D::FormatVariant, 2}, {10273, 24, D::InputVideoFormat, 30},
+      {10273, 24, D::FormatVariant, 1},   {10273, 2, D::FormatVariant, 0},    {10273, 2, D::InputVideoFormat, 17},
+      {10169, 0xABCD, D::VReg10169, 0xABCD},
+  };
+  StreamsDeviceQvb7& node = Open();
+  for (const Case& c : cases) {
+    SetReg(c.reg, c.value);
+    StreamsDataDevice report;
+    ASSERT_EQ(node.GetData(&report), StreamsStatus::Ok);
+    EXPECT_EQ(report.ParamAsInt64(c.id), c.reported) << c.reg << " = " << c.value;
+  }
+  // A register that cannot be read: its preset (10367: 1, so "clear" reads 0).
+  SetReg(10367, 0);
+  ASSERT_TRUE(machine().FailRegisterRead(key_, 10367, 1));
+  StreamsDataDevice report;
+  ASSERT_EQ(node.GetData(&report), StreamsStatus::Ok);
+  EXPECT_EQ(report.ParamAsInt(D::VReg10367Clear), 0);
+}
+
+TEST_F(ReportTest, AnUnreadableVideoFormatOrNoStatusCardAnswers7AndLeavesTheObject) {
+  StreamsDeviceQvb7& node = Open();
+  ASSERT_TRUE(machine().FailRegisterRead(key_, 0, -1));
+  StreamsDataDevice report;
+  report.SetParam(D::CardMask, 5);
+  EXPECT_EQ(node.GetData(&report), StreamsStatus::DeviceFailed);
+  EXPECT_EQ(report.ParamAsInt(D::CardMask), 5);
+  machine().ClearFaults();
+  node.Close();
+  StreamsDeviceQvb7& no_status = Open([](StreamsDataDevice& s) { s.SetParam(D::CardMask, 16); });
+  EXPECT_EQ(no_status.GetData(&report), StreamsStatus::DeviceFailed);
+  StreamsDataStamp stamp;
+  EXPECT_EQ(no_status.GetData(&stamp), StreamsStatus::DeviceFailed);
+  EXPECT_EQ(report.ParamAsInt(D::CardMask), 5);
+  EXPECT_EQ(stamp.writes, 0);
+}
+
+TEST_F(ReportTest, StampReportsTheStateOfTheNodesOwnRing) {
+  StreamsDeviceQvb7& node = Open();
+  StreamsDataControl start(StreamsControlParam::Command, StreamsControlCommand::Start);
+  ASSERT_EQ(node.Write(&start), 0);
+  plat::Sleep(200);
+  struct Case {
+    std::uint32_t state;
+    std::int64_t reported;
+  };
+  for (const Case& c : {Case{3, 2}, Case{4, 3}, Case{5, 1}, Case{0, 0}, Case{1, 0}, Case{2, 0}, Case{6, 0}}) {
+    machine().EditBoard(key_, [&](plat::sim::Board& b) { b.frame_rings().ForceStatus(2, c.state, 2); });
+    machine().ClearLogs();
+    StreamsDataStamp stamp;
+    EXPECT_EQ(node.GetData(&stamp), StreamsStatus::Ok);
+    EXPECT_EQ(stamp.Value(StreamsStampParam::State), c.reported) << c.state;
+    for (const LoggedRequest& r : Log()) {
+      if (r.id == kIdRingStatus || r.id == kIdFrameStamp) {
+        EXPECT_EQ(RingSpec(r), 2u);
+      }
+    }
+  }
+  // The stamp of the ring's current frame: the simulator's sequence number of that frame.
+  machine().EditBoard(key_, [](plat::sim::Board& b) { b.frame_rings().ClearFaults(); });
+  StreamsDataStamp stamp;
+  ASSERT_EQ(node.GetData(&stamp), StreamsStatus::Ok);
+  EXPECT_GT(stamp.Value(StreamsStampParam::FrameStamp), 0);
+}
+
+TEST_F(ReportTest, FeaturesOfTheDefaultBoardWithNoStaleEntries) {
+  StreamsDeviceQvb7 node;
+  StreamsDataDevice settings;
+  settings.SetParam(D::BoardIndex, 0);
+  node.SetData(&settings);
+  // A features object of another board: longer lists than this one's.
+  StreamsDataDeviceFeatures stale;
+  for (std::uint32_t i = 0; i < 300; ++i) {
+    stale.SetIndexedParam(F::VideoFormats, 99, i);
+    stale.SetIndexedParam(F::PixelFormats, 99, i);
+  }
+  node.SetData(&stale);
+  ASSERT_EQ(node.GetFeatures(nullptr), StreamsStatus::Ok);
+  StreamsDataDeviceFeatures f;
+  node.GetData(&f);
+
+  const QVB7BoardID board = 0x10294700;
+  std::vector<std::int64_t> video;
+  for (std::int32_t q = 1; q <= 106; ++q) {
+    const auto format = static_cast<QVB7VideoFormat>(q);
+    const std::int32_t id = VYXVideoFormatQvb7::FromQvb7(format);
+    if (BoardSupportsVideoFormat(board, format) && id > 0 && id < 78) video.push_back(id);
+  }
+  std::vector<std::int64_t> pixel;
+  for (std::int32_t p = 0; p <= 22; ++p) {
+    const auto format = static_cast<QVB7FrameBufferFormat>(p);
+    if (BoardSupportsFrameBufferFormat(board, format)) pixel.push_back(VYXPixelFormatQvb7::FromQvb7(format));
+  }
+  ASSERT_FALSE(video.empty());
+  ASSERT_EQ(f.ParamAsInt(F::VideoFormatCount), static_cast<std::int32_t>(video.size()));
+  ASSERT_EQ(f.ParamAsInt(F::PixelFormatCount), static_cast<std::int32_t>(pixel.size()));
+  for (std::uint32_t i = 0; i < video.size(); ++i) {
+    std::int64_t v = -1;
+    f.GetIndexedParam(F::VideoFormats, &v, i);
+    EXPECT_EQ(v, video[i]) << i;
+    EXPECT_NE(v, 0);
+  }
+  for (std::uint32_t i = 0; i < pixel.size(); ++i) {
+    std::int64_t v = -1;
+    f.GetIndexedParam(F::PixelFormats, &v, i);
+    EXPECT_EQ(v, pixel[i]) << i;
+  }
+  std::int64_t bits = 2;
+  if (BoardFeatureBit0(board)) bits |= 1;
+  if (BoardCapabilityFlag21(board)) bits |= 8 | 16;
+  if (BoardSupportsQuadFrame(board)) bits |= 32;
+  if (BoardFeatureBit6(board)) bits |= 64;
+  EXPECT_EQ(f.ParamAsInt64(F::Capabilities), bits);
+  VYXAudioBase audio;
+  f.GetAudioParam(F::AudioFormat, &audio);
+  EXPECT_EQ(audio.sample_rate, 48000);
+  EXPECT_EQ(audio.bytes_per_sample, 4);
+  EXPECT_EQ(audio.channel_count, 16);
+  EXPECT_EQ(audio.value5, 1);
+  // The name: the scanner's identifier, one wide character per byte.
+  CQVB7DeviceScanner scanner(true, CQVB7DeviceScanner::kDefaultBoardTypeMask);
+  QVB7DeviceInfo info;
+  ASSERT_TRUE(scanner.GetDeviceInfoByIndex(0, info, false));
+  std::u16string expected;
+  for (const char* c = info.deviceIdentifier; *c != '\0'; ++c) expected.push_back(static_cast<unsigned char>(*c));
+  StreamsPath name;
+  f.GetPathParam(F::DeviceName, &name);
+  EXPECT_EQ(std::u16string(name.Text()), expected);
+  EXPECT_FALSE(expected.empty());
+
+  // No record for the index: 3, and the features keep what they held.
+  settings.SetParam(D::BoardIndex, 1);
+  node.SetData(&settings);
+  EXPECT_EQ(node.GetFeatures(nullptr), StreamsStatus::NotSupported);
+  StreamsDataDeviceFeatures kept;
+  node.GetData(&kept);
+  EXPECT_EQ(kept.ParamAsInt(F::VideoFormatCount), static_cast<std::int32_t>(video.size()));
+}
+
+TEST_F(ReportTest, TheFactoryCountsTheBoardsAndMakesTheCaptureNode) {
+  ASSERT_TRUE(machine().Configure("boards=0"));
+  EXPECT_EQ(StreamsGetNumDevices(), 0u);
+  EXPECT_EQ(StreamsCreateDevice(0, false), nullptr);
+  ASSERT_TRUE(machine().Configure("boards=2"));
+  EXPECT_EQ(StreamsGetNumDevices(), 2u);
+  std::unique_ptr<StreamsDevice> node(StreamsCreateDevice(1, false));
+  ASSERT_NE(node, nullptr);
+  EXPECT_STREQ(node->Name(), "StreamsDeviceQvb7");
+  StreamsDataDevice settings;
+  node->GetData(&settings);
+  EXPECT_EQ(settings.ParamAsInt(D::BoardIndex), -1);  // the index is not stored
+  EXPECT_EQ(StreamsCreateDevice(2, false), nullptr);
+  EXPECT_EQ(StreamsCreateDevice(0xFFFFFFFFu, false), nullptr);
+  EXPECT_EQ(StreamsCreateDevice(0, true), nullptr);  // no single-card node yet
+  EXPECT_EQ(machine().OpenHandleCount(), 0u);
+}
+
+}  // namespace
