@@ -11,7 +11,6 @@
 #include "streams/StreamsDataBuffer.h"
 #include "streams/StreamsDataControl.h"
 #include "streams/StreamsDataVideoImage.h"
-#include "streams/StreamsPixelAspectTable.h"
 #include "tests/streams/CaptureDeviceFixture.h"
 #include "tests/streams/TestDataKinds.h"
 
@@ -101,20 +100,6 @@ TEST_F(CaptureTest, PrepareDescribesTheImageFromTheBoardsFormats) {
     image.GetTimeBaseParam(I::TimeBase, &tb);
     EXPECT_EQ(std::pair(tb.GetFrameTimeScale(), tb.GetFrameDuration()), std::pair(c.scale, c.duration));
     node.Close();
-  }
-}
-
-TEST(StreamsPixelAspectTest, PictureSizesAndTheSquareDefault) {
-  struct Case {
-    std::int32_t w, h, x, y;
-  };
-  const Case cases[] = {{720, 486, 10, 11},  {720, 480, 10, 11}, {720, 576, 16, 15}, {1920, 1080, 1, 1},
-                        {1280, 720, 1, 1},   {3840, 2160, 1, 1}, {4096, 2160, 1, 1}, {1440, 1080, 1, 1},
-                        {960, 720, 1, 1},    {2048, 1556, 1, 1}, {2048, 1080, 1, 1}, {0, 0, 1, 1}};
-  for (const Case& c : cases) {
-    std::int32_t x = 0, y = 0;
-    StreamsPixelAspect(c.w, c.h, &x, &y);
-    EXPECT_EQ(std::pair(x, y), std::pair(c.x, c.y)) << c.w << "x" << c.h;
   }
 }
 

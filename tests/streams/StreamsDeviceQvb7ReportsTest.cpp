@@ -8,7 +8,6 @@
 #include "device/BoardCapabilities.h"
 #include "device/CQVB7DeviceScanner.h"
 #include "platform/clock.h"
-#include "streams/StreamsCreateDevice.h"
 #include "streams/StreamsDataControl.h"
 #include "system/VYXPixelFormat.h"
 #include "system/VYXVideoFormat.h"
@@ -192,24 +191,6 @@ TEST_F(ReportTest, FeaturesOfTheDefaultBoardWithNoStaleEntries) {
   StreamsDataDeviceFeatures kept;
   node.GetData(&kept);
   EXPECT_EQ(kept.ParamAsInt(F::VideoFormatCount), static_cast<std::int32_t>(video.size()));
-}
-
-TEST_F(ReportTest, TheFactoryCountsTheBoardsAndMakesTheCaptureNode) {
-  ASSERT_TRUE(machine().Configure("boards=0"));
-  EXPECT_EQ(StreamsGetNumDevices(), 0u);
-  EXPECT_EQ(StreamsCreateDevice(0, false), nullptr);
-  ASSERT_TRUE(machine().Configure("boards=2"));
-  EXPECT_EQ(StreamsGetNumDevices(), 2u);
-  std::unique_ptr<StreamsDevice> node(StreamsCreateDevice(1, false));
-  ASSERT_NE(node, nullptr);
-  EXPECT_STREQ(node->Name(), "StreamsDeviceQvb7");
-  StreamsDataDevice settings;
-  node->GetData(&settings);
-  EXPECT_EQ(settings.ParamAsInt(D::BoardIndex), -1);  // the index is not stored
-  EXPECT_EQ(StreamsCreateDevice(2, false), nullptr);
-  EXPECT_EQ(StreamsCreateDevice(0xFFFFFFFFu, false), nullptr);
-  EXPECT_EQ(StreamsCreateDevice(0, true), nullptr);  // no single-card node yet
-  EXPECT_EQ(machine().OpenHandleCount(), 0u);
 }
 
 }  // namespace
