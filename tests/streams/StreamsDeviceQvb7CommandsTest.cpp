@@ -207,9 +207,8 @@ TEST_F(CommandTest, PlayoutWriteOfASingleImage) {
   image.SetParam(StreamsVideoImageParam::Fourcc, 0x76323130);
   image.SetParam(StreamsVideoImageParam::DataSize, 5120 * 1080);
   machine().ClearLogs();
-  // The playout ring of two frames holds none: the transfer is asked for on spec 0 (the
-  // simulator takes no playout transfer, so it fails: 7).
-  EXPECT_EQ(node.Write(&image), StreamsStatus::DeviceFailed);
+  // The playout ring of two frames holds none: the image goes out through spec 0.
+  EXPECT_EQ(node.Write(&image), StreamsStatus::Ok);
   std::size_t transfers = 0;
   for (const LoggedRequest& r : Log()) {
     if (r.id == kIdTransfer) {
