@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "TestPeer.h"
+#include "device/CQVB7Card.h"
 #include "device/CQVB7WinDriverInterface.h"
 #include "device/QVB7Register.h"
 #include "platform/clock.h"
@@ -364,6 +365,24 @@ TEST_F(RemoteBoardTest, FrameRingCommandsAnswerAsOnALocalBoardOfTheSameKind) {
     EXPECT_EQ(MessageBoxTexts(), std::vector<std::string>{"QVB7FrameRingRemote failed"});
   }
   EXPECT_EQ(peer_.QueryCount(), before);
+}
+
+TEST_F(RemoteBoardTest, ACardTriesItsBoardTypesOnTheServerOverOneConnection) {
+  // The server has no board of type 8: that open is refused, and type 256 opens on the same
+  // connection.
+  CQVB7Card card(0, false, BOARDTYPE_OEM4Q | BOARDTYPE_QVB7, kHost);
+  ASSERT_TRUE(card.IsOpen());
+  EXPECT_TRUE(card.IsRemote());
+  EXPECT_EQ(peer_.Connects(), 1);
+  std::vector<std::uint32_t> opened_types;
+  for (const PeerQuery& query : peer_.Queries()) {
+    if (query.type == 2) opened_types.push_back(query.Word(4));
+  }
+  EXPECT_EQ(opened_types, (std::vector<std::uint32_t>{BOARDTYPE_OEM4Q, BOARDTYPE_QVB7}));
+  ASSERT_TRUE(local_.Open(0, false, BOARDTYPE_QVB7, nullptr));
+  EXPECT_EQ(card.GetOpenBoardID(), local_.GetOpenBoardID());
+  EXPECT_EQ(card.GetActiveFrameBufferSize(), local_.GetActiveFrameBufferSize());
+  EXPECT_EQ(card.GetActiveFrameBufferCount(), local_.GetActiveFrameBufferCount());
 }
 
 }  // namespace
