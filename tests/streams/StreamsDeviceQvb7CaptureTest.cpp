@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
+#include <tuple>
 
 #include "device/QVB7RP188.h"
 #include "platform/clock.h"
@@ -466,6 +468,37 @@ TEST_F(SerialTest, ReceiveWithoutThePortOrWithoutData) {
   StreamsDeviceQvb7& port = OpenPort();
   StreamsDataBuffer empty;
   EXPECT_EQ(port.Read(&empty), StreamsStatus::NoData);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CaptureTest, TheRequestsOfOneRead) {
+  StreamsDeviceQvb7& node = Running();
+  StreamsDataVideoImage image;
+  ASSERT_EQ(node.Read(&image), StreamsStatus::Ok);
+  const std::vector<LoggedRequest> log = Log();
+  // Register reads only, then one status request of spec 2, one transfer, and the read of
+  // register 29's timecode bit; nothing is written.
+  std::vector<std::uint32_t> ids;
+  for (const LoggedRequest& r : log) {
+    EXPECT_TRUE(r.result);
+    EXPECT_FALSE(r.id == kIdRegister && r.IsSet()) << r.reg;
+    if (ids.empty() || ids.back() != r.id) ids.push_back(r.id);
+  }
+  EXPECT_EQ(ids, (std::vector<std::uint32_t>{kIdRegister, kIdRingStatus, kIdTransfer, kIdRegister}));
+  ASSERT_GE(log.size(), 4u);
+  const LoggedRequest& last = log.back();
+  EXPECT_EQ(std::tuple(last.reg, last.mask, last.shift), std::tuple(29u, 0x20000u, 17u));
+  // The prepare step reads the channel's frame-buffer format (register 1), the video format
+  // (register 0 among others) and the audio channel count (register 24).
+  std::set<std::uint32_t> read;
+  for (const LoggedRequest& r : log) {
+    if (r.id == kIdRegister && &r != &last) read.insert(r.reg);
+  }
+  EXPECT_TRUE(read.count(0) && read.count(1) && read.count(24));
+  EXPECT_EQ(CountIf(log, [](const LoggedRequest& r) { return r.id == kIdRingStatus; }), 1u);
 }
 
 }  // namespace
