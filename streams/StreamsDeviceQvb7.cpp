@@ -3,6 +3,7 @@
 #include "device/BoardCapabilities.h"
 #include "device/CQVB7DeviceScanner.h"
 #include "device/QVB7Register.h"
+#include "streams/StreamsDataBuffer.h"
 #include "system/VYXProcess.h"
 
 namespace {
@@ -130,6 +131,19 @@ std::int32_t StreamsDeviceQvb7::OpenDevice(bool) {
     t.capture1->SetAudioChannelCount(BoardMaxAudioChannels(t.capture1->GetBoardID()), kQVB7Channel1);
   }
   return result;
+}
+
+std::int32_t StreamsDeviceQvb7::SerialBuffer(StreamsBase* data, CQVB7Card** port, StreamsDataBuffer** buffer,
+                                             std::uint8_t** bytes, std::int64_t* length) {
+  *port = table_->rs422.get();
+  if (*port == nullptr) {
+    return StreamsStatus::DeviceFailed;
+  }
+  *buffer = StreamsCast<StreamsDataBuffer>(data);
+  const std::int64_t address = (*buffer)->ParamAsInt64(StreamsBufferParam::Data);
+  *length = (*buffer)->ParamAsInt64(StreamsBufferParam::Size);
+  *bytes = reinterpret_cast<std::uint8_t*>(static_cast<std::uintptr_t>(address));
+  return address != 0 ? StreamsStatus::Ok : StreamsStatus::NoData;
 }
 
 std::int32_t StreamsDeviceQvb7::Close() {

@@ -11,6 +11,7 @@
 
 #include "device/CQVB7Card.h"
 #include "streams/CQVB7CardComponent.h"
+#include "streams/StreamsDataBuffer.h"
 #include "streams/StreamsDataFrame.h"
 #include "streams/StreamsDevice.h"
 
@@ -80,6 +81,10 @@ class StreamsDeviceQvb7 : public StreamsDevice {
   const StreamsDeviceQvb7CardTable& Table() const { return *table_; }
 
  private:
+  // The RS-422 card and the bytes a byte buffer describes: 7 without the card, 18 without
+  // data.
+  std::int32_t SerialBuffer(StreamsBase* data, CQVB7Card** port, StreamsDataBuffer** buffer, std::uint8_t** bytes,
+                            std::int64_t* length);
   std::int32_t ReceiveSerial(StreamsBase* data);
   std::int32_t TransmitSerial(StreamsBase* data);
   std::int32_t Command(std::int64_t command);

@@ -91,17 +91,13 @@ std::int32_t StreamsDeviceQvb7::Read(StreamsBase* data) {
 }
 
 std::int32_t StreamsDeviceQvb7::ReceiveSerial(StreamsBase* data) {
-  CQVB7Card* port = table_->rs422.get();
-  if (port == nullptr) {
-    return StreamsStatus::DeviceFailed;
+  CQVB7Card* port = nullptr;
+  StreamsDataBuffer* buffer = nullptr;
+  std::uint8_t* bytes = nullptr;
+  std::int64_t length = 0;
+  if (const std::int32_t status = SerialBuffer(data, &port, &buffer, &bytes, &length); status != StreamsStatus::Ok) {
+    return status;
   }
-  StreamsDataBuffer* buffer = StreamsCast<StreamsDataBuffer>(data);
-  const std::int64_t address = buffer->ParamAsInt64(StreamsBufferParam::Data);
-  const std::int64_t length = buffer->ParamAsInt64(StreamsBufferParam::Size);
-  if (address == 0) {
-    return StreamsStatus::NoData;
-  }
-  auto* bytes = reinterpret_cast<std::uint8_t*>(static_cast<std::uintptr_t>(address));
   auto read = [port](std::uint32_t reg, std::uint32_t* value) {
     *value = 0;
     return port->ReadRegister(reg, value, 0xFFFFFFFF, 0);

@@ -121,17 +121,13 @@ std::int32_t StreamsDeviceQvb7::SetupPlayout(std::uint32_t frames) {
 }
 
 std::int32_t StreamsDeviceQvb7::TransmitSerial(StreamsBase* data) {
-  CQVB7Card* port = table_->rs422.get();
-  if (port == nullptr) {
-    return StreamsStatus::DeviceFailed;
+  CQVB7Card* port = nullptr;
+  StreamsDataBuffer* buffer = nullptr;
+  std::uint8_t* bytes = nullptr;
+  std::int64_t length = 0;
+  if (const std::int32_t status = SerialBuffer(data, &port, &buffer, &bytes, &length); status != StreamsStatus::Ok) {
+    return status;
   }
-  StreamsDataBuffer* buffer = StreamsCast<StreamsDataBuffer>(data);
-  const std::int64_t address = buffer->ParamAsInt64(StreamsBufferParam::Data);
-  const std::int64_t length = buffer->ParamAsInt64(StreamsBufferParam::Size);
-  if (address == 0) {
-    return StreamsStatus::NoData;
-  }
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(static_cast<std::uintptr_t>(address));
   std::int64_t sent = 0;
   // Stops at the first byte the port does not take: the count is what really went out.
   while (sent < length && port->WriteRegister(RegRS422Transmit, bytes[sent], 0xFFFFFFFF, 0)) {
