@@ -244,6 +244,38 @@ TEST_F(CaptureTest, ARefusedTransferOnEitherChannelLeavesTheItemsAndAnswers7) {
   }
 }
 
+TEST_F(CaptureTest, ARefusedSingleChannelLeavesTheBlipsCount) {
+  StreamsDeviceQvb7& node = Running([](StreamsDataDevice& s) { s.SetParam(D::Flags, 5); });
+  machine().EditBoard(key_, [](plat::sim::Board& b) { b.frame_rings().RefuseTransfers(2, 1); });
+  StreamsDataVideoImage image;
+  StreamsDataBlip blip;
+  StreamsDataFrame frame;
+  frame.AddItem(&image, true);
+  frame.AddItem(&blip, true);
+  ASSERT_EQ(node.PrepareFrame(&frame), StreamsStatus::Ok);
+  std::vector<std::uint8_t> audio(static_cast<std::size_t>(blip.Value(B::ByteCount)));
+  blip.SetParam(B::Buffer, static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(audio.data())));
+  const std::int64_t count = blip.Value(B::ByteCount);
+  const int writes = blip.writes;
+  EXPECT_EQ(node.TransferFrame(&frame, false), StreamsStatus::DeviceFailed);
+  EXPECT_EQ(blip.Value(B::ByteCount), count);
+  EXPECT_EQ(blip.writes, writes);
+  EXPECT_EQ(Get(image, I::CaptureTime), 0);
+}
+
+TEST_F(CaptureTest, AVancFrameOf1080iLandsWithItsExtraLines) {
+  StreamsDeviceQvb7& node = Running([](StreamsDataDevice& s) { s.SetParam(D::Flags, 33); });
+  StreamsDataVideoImage image;
+  ASSERT_EQ(node.Read(&image), StreamsStatus::Ok);
+  EXPECT_EQ(Get(image, I::Height), 1112);
+  EXPECT_EQ(Get(image, I::DataSize), 5120 * 1112);
+  const plat::sim::PatternLayout layout = plat::sim::LayoutOf({1920, 1112}, plat::sim::kPatternFormatV210);
+  std::vector<std::uint8_t> row(layout.row_bytes);
+  plat::sim::PatternRow(layout, 1111, 0, row);
+  const auto* pixels = reinterpret_cast<const std::uint8_t*>(static_cast<std::uintptr_t>(Get(image, I::DataPointer)));
+  EXPECT_EQ(std::memcmp(pixels + std::size_t{1111} * 5120, row.data(), row.size()), 0);
+}
+
 TEST_F(CaptureTest, ATooSmallImageIsNeverTransferredInto) {
   StreamsDeviceQvb7& node = Running();
   StreamsDataVideoImage image;

@@ -60,6 +60,18 @@ PictureSize PictureOfGeometry(std::uint32_t geometry) {
     case 3: return {720, 576};
     case 10: return {2048, 1080};
     case 11: return {2048, 1556};
+    // The VANC rasters: the picture with the lines above it (tall: two more on 1080, six on
+    // 525, fourteen on 625).
+    case 4: return {1920, 1114};
+    case 5: return {2048, 1114};
+    case 6: return {720, 508};
+    case 7: return {720, 598};
+    case 8: return {1920, 1112};
+    case 9: return {1280, 740};
+    case 12: return {2048, 1588};
+    case 13: return {2048, 1112};
+    case 14: return {720, 514};
+    case 15: return {720, 612};
     default: return {};
   }
 }
