@@ -2,7 +2,6 @@
 // from the board's present formats, the transfer between the ring and the items, and the
 // serial receive.
 #include <algorithm>
-#include <cstring>
 
 #include "device/QVB7FormatDescriptor.h"
 #include "device/QVB7InterruptType.h"

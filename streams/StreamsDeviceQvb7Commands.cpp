@@ -92,9 +92,13 @@ std::int32_t StreamsDeviceQvb7::Command(std::int64_t command) {
     case C::WaitFrameCard1: return wait_on(t.component1.get());
     case C::WaitFrameCard2: return wait_on(t.component2.get());
     case C::WaitFrameCard3: return wait_on(t.component3.get());
-    case C::SetupPlayout2: return SetupPlayout(2);
-    case C::SetupPlayout3: return SetupPlayout(3);
-    case C::SetupPlayoutN: return SetupPlayout(Settings().ParamAsUInt(P::BufferFrames));
+    case C::SetupPlayout2:
+    case C::SetupPlayout3:
+    case C::SetupPlayoutN: {
+      // The buffer frames are read for all three; 39 and 40 take their own counts.
+      const std::uint32_t buffer_frames = Settings().ParamAsUInt(P::BufferFrames);
+      return SetupPlayout(command == C::SetupPlayout2 ? 2 : command == C::SetupPlayout3 ? 3 : buffer_frames);
+    }
     default:
       return StreamsStatus::NotSupported;  // as the base node's write answers a control message
   }

@@ -276,6 +276,35 @@ TEST_F(CaptureTest, AVancFrameOf1080iLandsWithItsExtraLines) {
   EXPECT_EQ(std::memcmp(pixels + std::size_t{1111} * 5120, row.data(), row.size()), 0);
 }
 
+TEST_F(CaptureTest, TheRecordNamesTheFrameBufferFormatOfTheImagesCode) {
+  struct Case {
+    std::uint32_t code;
+    std::uint32_t format;
+  };
+  // v210 is frame-buffer format 0, 2vuy 1; a code outside the catalogue has none (23).
+  StreamsDeviceQvb7& node = Running({}, 400);
+  for (const Case& c : {Case{kV210, 0}, Case{k2vuy, 1}, Case{0x7A7A7A7A, 23}}) {
+    machine().ClearLogs();
+    StreamsDataVideoImage image;
+    StreamsDataFrame frame;
+    frame.AddItem(&image, true);
+    ASSERT_EQ(node.PrepareFrame(&frame), StreamsStatus::Ok);
+    image.SetParam(I::Fourcc, c.code);
+    image.SetParam(I::Flip, 1);
+    node.TransferFrame(&frame, false);
+    std::size_t seen = 0;
+    for (const LoggedRequest& r : Log()) {
+      if (r.id != kIdTransfer) continue;
+      ++seen;
+      EXPECT_EQ(Bytes32(r, 32 + 76), c.format) << c.code;
+      EXPECT_EQ(Bytes32(r, 32 + 80), 1u);  // 1920 wide: the driver flips
+      EXPECT_EQ(Bytes32(r, 32 + 64), 0u);  // the frame's extra value 1
+      EXPECT_EQ(Bytes32(r, 32 + 60), 0xFFFFFFFFu);
+    }
+    EXPECT_EQ(seen, 1u);
+  }
+}
+
 TEST_F(CaptureTest, ATooSmallImageIsNeverTransferredInto) {
   StreamsDeviceQvb7& node = Running();
   StreamsDataVideoImage image;
