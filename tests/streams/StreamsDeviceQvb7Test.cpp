@@ -88,7 +88,6 @@ TEST_F(CaptureDeviceTest, OpenAndCloseOnTheDefaultBoardInOrderAndBackAsBefore) {
   EXPECT_EQ(sink_.lines, std::vector<std::string>{"Open: StreamsDeviceQvb7\n"});
 
   machine().ClearLogs();
-  const std::vector<plat::HANDLE> handles_before = machine().Handles(key_);
   EXPECT_EQ(node.Close(), StreamsStatus::Ok);
   const std::vector<LoggedRequest> close_log = Log();
   // The capture channel is stopped on its own handle, which then closes; the control mode
@@ -122,6 +121,20 @@ TEST_F(CaptureDeviceTest, OpenAndCloseOnTheDefaultBoardInOrderAndBackAsBefore) {
   EXPECT_EQ(machine().SubscriptionCount(key_), 0u);
   EXPECT_EQ(sink_.lines.back(), "Close: StreamsDeviceQvb7\n");
   EXPECT_FALSE(node.Table().HoldsCards());
+  // The handle that initialised spec 2 is the one that stopped it at the close, before it
+  // closed.
+  const auto init = std::find_if(open_log.begin(), open_log.end(), [](const LoggedRequest& r) { return IsRingInit(r); });
+  ASSERT_NE(init, open_log.end());
+  const std::vector<LoggedRequest> capture_log = machine().Log(init->handle);
+  EXPECT_TRUE(std::any_of(capture_log.begin(), capture_log.end(), [](const LoggedRequest& r) {
+    return IsRingCommand(r) && RingCommand(r) == kRingStop && RingSpec(r) == 2;
+  }));
+  // Spec 2 is stopped over the range the open gave it.
+  machine().EditBoard(key_, [](plat::sim::Board& b) {
+    const plat::sim::Ring* ring = b.frame_rings().Find(2);
+    EXPECT_EQ(ring->state, plat::sim::kRingStopped);
+    EXPECT_EQ(std::pair(ring->first, ring->last), std::pair(0u, 7u));
+  });
 }
 
 // One open per case on a fresh machine: the answer, the cards made, and what the board kept.
