@@ -278,6 +278,30 @@ TEST_F(CaptureDeviceTest, IndexOneNamesTheBoardOfTheSecondType) {
   EXPECT_EQ(machine().Register(b, kOwnerApp), 0u);
 }
 
+TEST_F(CaptureDeviceTest, AnOwnerOrCaptureCardWhoseBoardDoesNotOpenAnswers7) {
+  // The open's scan opens the board once; the next open is the first card's.
+  struct Case {
+    const char* what;
+    std::int64_t mask;
+    std::int32_t answer;
+  };
+  const Case cases[] = {{"owner", 4, StreamsStatus::DeviceFailed},
+                        {"capture", 16, StreamsStatus::DeviceFailed},
+                        {"status only", 8, StreamsStatus::Ok},
+                        {"component only", 2, StreamsStatus::Ok}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(machine().Configure(""));
+    ASSERT_TRUE(machine().FailOpenAfter(key_, 1, 1));
+    StreamsDeviceQvb7& node = Open([&](StreamsDataDevice& s) { s.SetParam(D::CardMask, c.mask); });
+    EXPECT_EQ(open_status_, c.answer);
+    EXPECT_EQ(Reg(kControlMode), 0u);
+    EXPECT_EQ(Reg(kOwnerApp), 0u);
+    node.Close();
+    EXPECT_EQ(machine().OpenHandleCount(), 0u);
+  }
+}
+
 TEST_F(CaptureDeviceTest, ASecondOpenOfANodeThatHoldsCardsIsRefused) {
   StreamsDeviceQvb7& node = Open();
   ASSERT_EQ(open_status_, StreamsStatus::Ok);

@@ -259,6 +259,10 @@ void Board::ClearFaults() {
 
 std::uint32_t Board::TakeOpenFault() {
   std::uint32_t error = 0;
+  if (open_fault_.count != 0 && open_fault_skip_ > 0) {
+    --open_fault_skip_;
+    return 0;
+  }
   return open_fault_.Take(&error) ? error : 0;
 }
 

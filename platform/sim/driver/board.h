@@ -121,7 +121,11 @@ class Board {
   void FailWrite(std::uint32_t number, std::uint32_t error, int count);
   void ClearFaults();
 
-  void FailOpen(std::uint32_t error, int count) { open_fault_ = {error, count}; }
+  // After `successes` more opens, the next `count` fail with `error`.
+  void FailOpen(std::uint32_t error, int count, std::uint32_t successes = 0) {
+    open_fault_ = {error, count};
+    open_fault_skip_ = successes;
+  }
   // The error an open answers now, or 0; counts the fault down.
   std::uint32_t TakeOpenFault();
 
@@ -188,6 +192,7 @@ class Board {
   std::map<std::uint32_t, CountedFault> read_faults_;
   std::map<std::uint32_t, CountedFault> write_faults_;
   CountedFault open_fault_;
+  std::uint32_t open_fault_skip_ = 0;
   Interrupts interrupts_;
   FrameMemory memory_;
   Rs422Port rs422_;

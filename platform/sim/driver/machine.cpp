@@ -232,6 +232,10 @@ bool Machine::FailOpen(BoardKey key, int count, std::uint32_t error) {
   return OnBoard(key, [&](Board& board) { board.FailOpen(error, count); });
 }
 
+bool Machine::FailOpenAfter(BoardKey key, std::uint32_t successes, int count, std::uint32_t error) {
+  return OnBoard(key, [&](Board& board) { board.FailOpen(error, count, successes); });
+}
+
 bool Machine::FailRegisterRead(BoardKey key, std::uint32_t number, int count, std::uint32_t error) {
   return OnBoard(key, [&](Board& board) { board.FailRead(number, error, count); });
 }

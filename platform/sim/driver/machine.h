@@ -141,6 +141,8 @@ class Machine {
   // Faults. `count` operations fail (below 0: every one until ClearFaults); false when the
   // board does not exist.
   bool FailOpen(BoardKey key, int count = 1, std::uint32_t error = kErrorAccessDenied);
+  // The same after `successes` more opens of the board have succeeded.
+  bool FailOpenAfter(BoardKey key, std::uint32_t successes, int count = 1, std::uint32_t error = kErrorAccessDenied);
   bool FailRegisterRead(BoardKey key, std::uint32_t number, int count = 1, std::uint32_t error = kErrorGenFailure);
   bool FailRegisterWrite(BoardKey key, std::uint32_t number, int count = 1, std::uint32_t error = kErrorGenFailure);
   // Well-formed requests of property Id `id` are refused on every board.

@@ -313,4 +313,18 @@ TEST_F(SimDriverTest, MachineGivesNoRegisterOfAMissingBoardOrNumber) {
   EXPECT_FALSE(machine().Interface({8, 1}).has_value());
 }
 
+TEST_F(SimDriverTest, AnOpenFaultAfterAGivenNumberOfOpens) {
+  ASSERT_TRUE(machine().FailOpenAfter({8, 0}, 2, 1));
+  std::vector<plat::HANDLE> opened;
+  for (int i = 0; i < 4; ++i) opened.push_back(OpenBoard(kType8Guid, 0));
+  EXPECT_NE(opened[0], plat::INVALID_HANDLE_VALUE);
+  EXPECT_NE(opened[1], plat::INVALID_HANDLE_VALUE);
+  EXPECT_EQ(opened[2], plat::INVALID_HANDLE_VALUE);
+  EXPECT_NE(opened[3], plat::INVALID_HANDLE_VALUE);
+  for (plat::HANDLE h : opened) {
+    if (h != plat::INVALID_HANDLE_VALUE) plat::CloseDeviceHandle(h);
+  }
+  EXPECT_FALSE(machine().FailOpenAfter({8, 3}, 0, 1));
+}
+
 }  // namespace
