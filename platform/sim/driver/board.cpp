@@ -57,7 +57,8 @@ Board::Board(std::uint32_t type, std::uint32_t serial, const BoardSpec& spec)
     device_path_ = spec.device_path;
   }
 
-  Cell(reg::kGlobalControl) = kDefaultGlobalControl;
+  Cell(reg::kGlobalControl) = spec.global_control;
+  Cell(kProgressivePictureRegister) = spec.progressive_picture;
   Cell(reg::kOutputTiming) = kOutputTimingPowerOn;
   inputs_[0] = spec.input1;
   inputs_[1] = spec.input2;

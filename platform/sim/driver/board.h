@@ -65,6 +65,8 @@ struct BoardSpec {
   std::uint32_t driver_word = kDefaultDriverWord;
   InputSignal input1 = kSignal1080i5994;  // the signals on the two inputs (input.h)
   InputSignal input2 = {};
+  std::uint32_t global_control = kDefaultGlobalControl;  // register 0
+  std::uint32_t progressive_picture = 0;                 // virtual register 10260
   std::string device_path;  // default: a path naming the type and the board's serial
   std::string instance_id;  // default: a PCI instance id with "DB" and the two digits below
   std::string pci_device;   // two digits after "DB"; default: the board's serial, 01 upwards

@@ -100,6 +100,33 @@ std::optional<InputSignal> SignalByName(std::string_view name) {
   return std::nullopt;
 }
 
+std::optional<BoardFormat> BoardFormatByName(std::string_view name) {
+  const std::optional<InputSignal> signal = SignalByName(name);
+  const WireFormat* wire = signal ? FindWireFormat(signal->format) : nullptr;
+  if (wire == nullptr) return std::nullopt;
+  // Standards and geometries of register 0.
+  constexpr std::uint32_t kStd1080i = 0, kStd720 = 1, kStd525 = 2, kStd625 = 3, kStd1080p = 4, kStd2K = 5;
+  constexpr std::uint32_t kGeo1080 = 0, kGeo720 = 1, kGeo525 = 2, kGeo625 = 3, kGeo2K1080 = 10, kGeo2K1556 = 11;
+  std::uint32_t standard = 0;
+  std::uint32_t geometry = 0;
+  switch (wire->raster) {
+    case k1080: standard = wire->progressive ? kStd1080p : kStd1080i; geometry = kGeo1080; break;
+    case k2K1080: standard = wire->progressive ? kStd1080p : kStd1080i; geometry = kGeo2K1080; break;
+    case k720: standard = kStd720; geometry = kGeo720; break;
+    case k525: standard = kStd525; geometry = kGeo525; break;
+    case k625: standard = kStd625; geometry = kGeo625; break;
+    case k2K1556: standard = kStd2K; geometry = kGeo2K1556; break;
+    default: return std::nullopt;
+  }
+  BoardFormat format;
+  format.signal = *signal;
+  format.global_control = (wire->rate & 7u) | (((wire->rate >> 3) & 1u) << 22) | (geometry << 3) | (standard << 7) |
+                          (wire->level == Level3G::kB ? 1u << 15 : 0u);
+  // Every picture but the interlaced ones (the names with an "i") is progressive.
+  format.progressive_picture = std::string_view(wire->name).find('i') == std::string_view::npos ? 1u : 0u;
+  return format;
+}
+
 InputRegisters EncodeInputs(const InputSignal& input1, const InputSignal& input2) {
   InputRegisters regs;
   regs.status = StatusBits(input1, 0, 28) | StatusBits(input2, 8, 29);

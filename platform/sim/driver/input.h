@@ -65,6 +65,19 @@ const WireFormat* FindWireFormat(std::uint32_t format);
 // The signal a machine text names ("1080i59.94", "1080p50a", "2Kpsf24", ...).
 std::optional<InputSignal> SignalByName(std::string_view name);
 
+// A board running a format and an input showing it: register 0 (rate bits 0-2 with bit 22
+// as bit 3, geometry bits 3-6, standard bits 7-9, dual-link bit 15 for the level-B
+// formats) and virtual register 10260 (1 for every picture that is not interlaced).
+struct BoardFormat {
+  InputSignal signal;
+  std::uint32_t global_control = 0;
+  std::uint32_t progressive_picture = 0;
+};
+inline constexpr std::uint32_t kProgressivePictureRegister = 10260;
+// The board format a machine text names with the signal's names; nullopt for "none" and
+// unknown names.
+std::optional<BoardFormat> BoardFormatByName(std::string_view name);
+
 InputRegisters EncodeInputs(const InputSignal& input1, const InputSignal& input2);
 
 // The signal of the default machine: 1080i 59.94 on input 1.

@@ -59,6 +59,8 @@
 //   signal=S           the signal on input 1: "none" or a name of input.cpp's table
 //                      ("1080i59.94", the default; "720p59.94", "1080p50a", "2Kpsf24", ...)
 //   signal2=S          the signal on input 2 (default none)
+//   format=S           the board runs the format S (register 0, and 10260 for a segmented
+//                      frame) and input 1 shows it: a signal name as for signal=
 //   level=L            input 1's 3G level, A, B or none, whatever the signal's name implies
 //   owner=PID[:CODE]   owned by process PID under the four-character application code
 //                      CODE (default "8BIM"), with a use count of 1; the process lives

@@ -79,6 +79,12 @@ bool ParseMachineConfig(std::string_view text, MachineConfig* config, std::strin
       const std::optional<InputSignal> signal = SignalByName(value);
       if (!signal) return Fail(error, item, "unknown signal");
       (key == "signal" ? parsed.board.input1 : parsed.board.input2) = *signal;
+    } else if (key == "format") {
+      const std::optional<BoardFormat> format = BoardFormatByName(value);
+      if (!format) return Fail(error, item, "unknown format");
+      parsed.board.input1 = format->signal;
+      parsed.board.global_control = format->global_control;
+      parsed.board.progressive_picture = format->progressive_picture;
     } else if (key == "level") {
       if (value == "A") {
         level = Level3G::kA;

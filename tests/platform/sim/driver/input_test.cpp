@@ -1,5 +1,7 @@
 // The simulated inputs: the signal on each input as the receivers' registers show it
 // (22 input status, 232 3G status, 10273 the input's format, 29 bit 17 timecode present).
+#include "device/QVB7VideoFormatTable.h"
+#include "platform/sim/driver/input.h"
 #include "tests/platform/sim/driver/fixture.h"
 
 namespace {
@@ -94,6 +96,34 @@ TEST_F(SimDriverTest, MachineTextNamesTheSignalsAndTheLevel) {
   std::string error;
   EXPECT_FALSE(machine().Configure("signal=1080p61", &error));
   EXPECT_FALSE(machine().Configure("level=C", &error));
+}
+
+// format=NAME programs register 0 (and 10260) as the card's own format table describes the
+// format the input shows, so the board runs what it receives.
+TEST_F(SimDriverTest, MachineTextFormatProgramsTheBoardAsItsInput) {
+  int named = 0;
+  for (const QVB7VideoFormatRow& row : QVB7VideoFormatTable) {
+    const plat::sim::WireFormat* wire = plat::sim::FindWireFormat(static_cast<std::uint32_t>(row.format));
+    if (wire == nullptr) continue;
+    SCOPED_TRACE(wire->name);
+    ++named;
+    ASSERT_TRUE(machine().Configure(std::string("format=") + wire->name));
+    const std::uint32_t global = machine().Register({8, 0}, 0).value_or(0);
+    // The stored geometry of the four-frame geometries is that of one frame.
+    const std::uint32_t geometry = row.geometry == 16 ? 0 : row.geometry == 17 ? 10 : row.geometry;
+    const std::uint32_t rate = static_cast<std::uint32_t>(row.rate);
+    EXPECT_EQ(global & 7u, rate & 7u);
+    EXPECT_EQ((global >> 22) & 1u, (rate >> 3) & 1u);
+    EXPECT_EQ((global >> 3) & 0xFu, geometry);
+    EXPECT_EQ((global >> 7) & 7u, static_cast<std::uint32_t>(row.standard));
+    EXPECT_EQ((global >> 15) & 1u, row.smpte372);
+    EXPECT_EQ(machine().Register({8, 0}, 10260), row.progressive);
+    EXPECT_EQ(machine().Register({8, 0}, 10273), static_cast<std::uint32_t>(row.format));
+  }
+  EXPECT_GT(named, 40);
+  std::string error;
+  EXPECT_FALSE(machine().Configure("format=none", &error));
+  EXPECT_FALSE(machine().Configure("format=1080p61", &error));
 }
 
 }  // namespace
