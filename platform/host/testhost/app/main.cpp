@@ -11,6 +11,7 @@
 #include "platform/host/testhost/demanding_host.h"
 #include "platform/host/testhost/app/image_file.h"
 #include "platform/module.h"
+#include "platform/sim/driver/machine.h"
 #include "platform/sync.h"
 #include "platform/ui.h"
 
@@ -33,6 +34,8 @@ struct Options {
   std::string module;
   std::string output = kDefaultOutput;
   plat::host::int32 buffer_space = 256 * 1024 * 1024;
+  // Items of the simulated machine's description (VYX_SIM) that the options add.
+  std::vector<std::string> machine;
 };
 
 void PrintUsage(std::FILE* out) {
@@ -45,8 +48,16 @@ void PrintUsage(std::FILE* out) {
                "                        else next to this program)\n"
                "  --output FILE, -o     where to write the delivered image (default: %s)\n"
                "  --buffer-space BYTES  the host's buffer space (default: 268435456)\n"
-               "  --help                this text\n",
-               kDefaultOutput, kModuleFileName, kDefaultOutput);
+               "  --help                this text\n"
+               "\n"
+               "The simulated machine (items added to %s, which may hold more):\n"
+               "  --boards N            N boards, 0 to 16 (default 1)\n"
+               "  --no-signal           nothing on the board's input\n"
+               "  --format NAME         the board runs and its input shows the format NAME\n"
+               "                        (1080i59.94, the default; 720p59.94, 1080p25, 525i59.94, ...)\n"
+               "  --owned-by PID        the board is owned by the live process PID\n"
+               "  --dead-owner PID      the board is owned by the process PID, which has ended\n",
+               kDefaultOutput, kModuleFileName, kDefaultOutput, plat::sim::kMachineVariable);
 }
 
 bool ParseOptions(int argc, char** argv, Options* options) {
@@ -72,11 +83,32 @@ bool ParseOptions(int argc, char** argv, Options* options) {
       const long long bytes = std::strtoll(text.c_str(), &end, 10);
       if (end == text.c_str() || *end != 0 || bytes < 0 || bytes > 0x7FFFFFFF) return false;
       options->buffer_space = static_cast<plat::host::int32>(bytes);
+    } else if (arg == "--boards" || arg == "--owned-by" || arg == "--dead-owner" || arg == "--format") {
+      if (!value(&text)) return false;
+      const char* key = arg == "--boards" ? "boards=" : arg == "--owned-by" ? "owner=" : arg == "--dead-owner" ? "deadowner=" : "format=";
+      options->machine.push_back(key + text);
+    } else if (arg == "--no-signal") {
+      options->machine.push_back("signal=none");
     } else {
       std::fprintf(stderr, "vyx-acquire: unknown option %s\n", arg.c_str());
       return false;
     }
   }
+  return true;
+}
+
+// The machine the module's simulated card builds: what VYX_SIM already says, then the
+// options' items, which take precedence. False (with the reason) when the whole text is not
+// a machine the simulator can build.
+bool DescribeMachine(const std::vector<std::string>& items, std::string* error) {
+  if (items.empty()) return true;
+  char inherited[4096] = {};
+  const plat::DWORD length = plat::GetEnvironmentVariableA(plat::sim::kMachineVariable, inherited, sizeof inherited);
+  std::string text = length > 0 && length < sizeof inherited ? inherited : "";
+  for (const std::string& item : items) text += (text.empty() ? "" : ",") + item;
+  plat::sim::MachineConfig config;
+  if (!plat::sim::ParseMachineConfig(text, &config, error)) return false;
+  plat::SetEnvironmentVariableA(plat::sim::kMachineVariable, text.c_str());
   return true;
 }
 
@@ -166,6 +198,10 @@ int main(int argc, char** argv) {
   if (options.help) {
     PrintUsage(stdout);
     return kExitOk;
+  }
+  if (std::string error; !DescribeMachine(options.machine, &error)) {
+    std::fprintf(stderr, "vyx-acquire: the simulated machine: %s\n", error.c_str());
+    return kExitUsage;
   }
   const std::string module_path = options.module.empty() ? DefaultModulePath(argv[0]) : options.module;
 
