@@ -9,6 +9,7 @@
 #include "plugin/Numbers.h"
 #include "plugin/ParameterDialog.h"
 #include "plugin/ScriptingParameters.h"
+#include "streams/StreamsCreateDevice.h"
 #include "streams/StreamsDataControl.h"
 #include "streams/StreamsDataDevice.h"
 #include "streams/StreamsDataVideoImage.h"
@@ -23,17 +24,14 @@ using namespace plat::host;
 
 namespace {
 
-// The control commands Start and Finish send.
-constexpr std::int64_t kCommandStart = 7;
-constexpr std::int64_t kCommandStop = 12;
-
 // The settings Start hands the device: board 0 claimed as '8BIM', component cards 1 and 2,
 // owner, status and capture (62), capture direction, video only, v210, the card's format.
 constexpr std::int64_t kAppSignature = FourccCode("8BIM");
 constexpr std::int64_t kBoardIndex = 0;
-constexpr std::int64_t kCardMask = 62;
-constexpr std::int64_t kDirectionCapture = 2;
-constexpr std::int64_t kFlagsVideo = 1;
+constexpr std::int64_t kCardMask = StreamsCardMask::Component1 | StreamsCardMask::Component2 | StreamsCardMask::Owner |
+                                   StreamsCardMask::Status | StreamsCardMask::Capture;
+constexpr std::int64_t kDirectionCapture = StreamsDirection::Capture;
+constexpr std::int64_t kFlagsVideo = StreamsDeviceFlags::Video;
 constexpr std::int64_t kPixelFormatV210 = 1;
 constexpr std::int64_t kVideoFormatFromCard = 0;
 
@@ -41,11 +39,7 @@ constexpr std::int16_t kImageDepth = 8;
 constexpr std::int16_t kImagePlanes = 4;  // R, G, B, A interleaved, a byte each
 constexpr std::int16_t kImageDpi = 72;
 
-// The board count and the device node for board 0 until the capture device is built: no
-// board, so Start answers ioErr.
-std::uint32_t NoBoards() { return 0; }
-StreamsDevice* NoDevice(std::uint32_t, bool) { return nullptr; }
-constexpr AcquireDeviceSource kFactorySource{NoBoards, NoDevice};
+constexpr AcquireDeviceSource kFactorySource{StreamsGetNumDevices, StreamsCreateDevice};
 
 const AcquireDeviceSource* gDeviceSource = nullptr;
 
@@ -57,7 +51,7 @@ const AcquireDeviceSource& DeviceSource() {
 void CloseDevice(std::unique_ptr<StreamsDevice> device, bool stop) {
   if (device == nullptr) return;
   if (stop) {
-    StreamsDataControl command(StreamsControlParam::Command, kCommandStop);
+    StreamsDataControl command(StreamsControlParam::Command, StreamsControlCommand::Stop);
     device->Write(&command);
   }
   device->Close();
@@ -236,7 +230,7 @@ void OnStart(PluginGlobals* globals) {
     return;
   }
   SleepMilliseconds(kOpenSettleMs);
-  StreamsDataControl start(StreamsControlParam::Command, kCommandStart);
+  StreamsDataControl start(StreamsControlParam::Command, StreamsControlCommand::Start);
   if (device->Write(&start) != StreamsStatus::Ok) {
     CloseDevice(std::move(device), true);
     *globals->result = ioErr;

@@ -165,16 +165,6 @@ class AcquireSelectorsTest : public PluginTest {
     PluginTest::TearDown();
   }
 
-  // A case of a table on a host of its own, as a new acquire: the last host's suites are
-  // released through it first.
-  void NewHost(testhost::HostOptions options = {}) {
-    ReleaseAllHostSuites();
-    gBasicSuite = nullptr;
-    EXPECT_TRUE(host.Outstanding().empty());
-    host.~DemandingHost();
-    new (&host) testhost::DemandingHost(options);
-    plat::ui_journal::Clear();
-  }
   // Prepare and Start, each answering noErr.
   void StartCapture() {
     ASSERT_EQ(Call(acquireSelectorPrepare), noErr);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,17 @@ class PluginTest : public ::testing::Test {
   }
 
   plat::host::int16 Call(plat::host::int16 selector) { return host.Call(PluginMain, selector); }
+
+  // A case of a table on a host of its own, as a new acquire: the last host's suites are
+  // released through it first, and its alerts are forgotten.
+  void NewHost(testhost::HostOptions options = {}) {
+    ReleaseAllHostSuites();
+    gBasicSuite = nullptr;
+    EXPECT_TRUE(host.suites().Unreleased().empty());
+    host.~DemandingHost();
+    new (&host) testhost::DemandingHost(options);
+    plat::ui_journal::Clear();
+  }
 
   // The globals block locked as PluginMain locks it for one call (created on the first),
   // with the result word of that call in `result`; Unlock ends the call, and the host then

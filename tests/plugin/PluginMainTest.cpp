@@ -149,14 +149,6 @@ TEST_F(PluginMainTest, PrepareWithOldOrNewBufferCallbacks) {
   EXPECT_EQ(Alerts(), (std::vector<std::string>{RequiresText("2.5"), kIncompatibleText}));
 }
 
-TEST_F(PluginMainTest, StartWithoutTheCaptureRoadAnswersIoErr) {
-  const testhost::AcquireOutcome outcome = host.RunAcquire(PluginMain);
-  EXPECT_EQ(outcome.first_error, ioErr);
-  ASSERT_EQ(outcome.calls.size(), 3u);  // Prepare, Start, Finalize
-  EXPECT_EQ(outcome.calls[1].selector, acquireSelectorStart);
-  EXPECT_EQ(outcome.calls[2].selector, acquireSelectorFinalize);
-  EXPECT_FALSE(host.image().delivered());
-}
 
 }  // namespace
 
