@@ -15,6 +15,14 @@
 #include "platform/sync.h"
 #include "platform/ui.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// The leak check at exit walks no thread-local storage: its walk of the dynamic TLS of a
+// loaded module faults in this sanitizer. Without that walk, the one block that only TLS
+// points to is the C library's record of the module's thread-local destructors.
+extern "C" const char* __lsan_default_options() { return "use_tls=0:print_suppressions=0"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:__cxa_thread_atexit_impl\n"; }
+#endif
+
 namespace {
 
 constexpr const char* kDefaultOutput = "frame.png";
