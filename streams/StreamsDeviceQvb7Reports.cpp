@@ -20,7 +20,6 @@ constexpr std::uint32_t kVReg10169 = 10169;
 constexpr std::uint32_t kVRegDefaultPixelKind = 10269;
 constexpr std::uint32_t kVRegInputVideoFormat = 10273;
 constexpr std::uint32_t kVReg10367 = 10367;
-constexpr std::uint32_t kLastVideoFormat = 106;
 constexpr std::int32_t kLastFrameBufferFormat = 22;
 
 std::uint32_t ReadWhole(CQVB7Card* card, std::uint32_t reg, std::uint32_t preset) {
@@ -137,7 +136,8 @@ std::int32_t StreamsDeviceQvb7::GetFeatures(CQVB7Card*) {
   features.ClearLists();
   features.SetPath(F::DeviceName, WideName(info.deviceIdentifier));
   std::uint32_t n = 0;
-  for (std::uint32_t q = 1; q <= kLastVideoFormat; ++q) {
+  // Every format of the card's table, the 2K and four-frame ones above 106 included.
+  for (std::int32_t q = 1; q < kQVB7FormatEnd; ++q) {
     const auto format = static_cast<QVB7VideoFormat>(q);
     const std::int32_t id = BoardSupportsVideoFormat(board, format) ? VideoIdOf(format) : 0;
     if (id != 0) features.SetIndexedParam(F::VideoFormats, id, n++);

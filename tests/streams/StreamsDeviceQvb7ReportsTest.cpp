@@ -137,7 +137,7 @@ TEST_F(ReportTest, FeaturesOfTheDefaultBoardWithNoStaleEntries) {
 
   const QVB7BoardID board = 0x10294700;
   std::vector<std::int64_t> video;
-  for (std::int32_t q = 1; q <= 106; ++q) {
+  for (std::int32_t q = 1; q < 115; ++q) {  // the card's formats end below 115
     const auto format = static_cast<QVB7VideoFormat>(q);
     const std::int32_t id = VYXVideoFormatQvb7::FromQvb7(format);
     if (BoardSupportsVideoFormat(board, format) && id > 0 && id < 78) video.push_back(id);
