@@ -245,3 +245,27 @@ TEST(ApplyVideoFormatVariantTest, TheTwoFormsOf1080p50To60) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ComponentTest, TimecodeSetsTheChannelsRp188ModeAndDbbHighByte) {
+  // Channel 1: the RP188 mode is register 0 bit 28 (1 for output), the DBB word register 29
+  // with the high byte 255.
+  for (std::int32_t mode : {1, 0}) {
+    SCOPED_TRACE(mode);
+    ASSERT_TRUE(machine().Configure(""));
+    SetReg(0, Reg(0) | (mode == 1 ? 1u << 28 : 0u));
+    Component c = Make();
+    ASSERT_TRUE(c->SetupFrameRing(Fl::Video | Fl::Timecode, false, kQVB7Format1080i5994, Fbf(0), mode, 4));
+    EXPECT_EQ((Reg(0) >> 28) & 1u, mode == 0 ? 1u : 0u);
+    EXPECT_EQ(Reg(29) >> 24, 255u);
+  }
+  // Without the flag neither is written.
+  ASSERT_TRUE(machine().Configure(""));
+  Component c = Make();
+  ASSERT_TRUE(c->SetupFrameRing(Fl::Video, false, kQVB7Format1080i5994, Fbf(0), 1, 4));
+  EXPECT_EQ(Writes(29, 0xFF000000u), 0u);
+  EXPECT_EQ(Writes(0, 1u << 28), 0u);
+}
+
+}  // namespace
