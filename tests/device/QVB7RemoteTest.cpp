@@ -327,6 +327,17 @@ TEST_F(RemoteTest, TrailingBytesPutTheConnectionOutOfStep) {
   EXPECT_FALSE(Connected());
 }
 
+TEST_F(RemoteTest, AConnectionTheServerClosedBetweenExchangesFailsTheNextBeforeSending) {
+  Open(3);
+  peer_.AddFault({PeerFaultKind::kAnswerThenClose});
+  std::uint32_t value = 0;
+  ASSERT_EQ(QVB7ReadRegisterRemote(&socket_, handle_, version_, 7, &value, 0xFFFFFFFFu, 0), kPeerSuccess);
+  const std::size_t before = peer_.QueryCount();
+  EXPECT_EQ(QVB7WriteRegisterRemote(&socket_, handle_, version_, 7, 1, 1, 0), kPeerServerClosed);
+  EXPECT_EQ(peer_.QueryCount(), before);
+  EXPECT_FALSE(Connected());
+}
+
 TEST_F(RemoteTest, ALateAnswerIsNeverTakenForTheNextExchange) {
   Open(3);
   peer_.AddFault({PeerFaultKind::kLate, 0, 2600});

@@ -397,6 +397,8 @@ std::vector<PeerAction> TestPeer::Answer(const PeerQuery& query) {
     }
     case PeerFaultKind::kClose:
       return {PeerAction{{}, 0, true}};
+    case PeerFaultKind::kAnswerThenClose:
+      return {PeerAction{bytes, 0, false}, PeerAction{{}, 0, true}};
     case PeerFaultKind::kSilence:
       return {};
     case PeerFaultKind::kLate:

@@ -87,6 +87,7 @@ enum class PeerFaultKind {
   kDataLengthShort,  // data length `value` bytes below the true one, the bytes cut as well
   kChunks,           // in `value` pieces, `gap_ms` apart
   kClose,            // the connection closes instead
+  kAnswerThenClose,  // the answer, then the connection closes
   kSilence,          // no answer
   kLate,             // the answer `gap_ms` late
   kDouble,           // the answer twice
