@@ -39,6 +39,48 @@ std::int32_t FoldVideoFormatVariant(QVB7VideoFormat* format) {
   return f >= 23 && f <= 25 ? 1 : 0;
 }
 
+bool ProgramFrameRingChannel(CQVB7Card& card, std::int64_t flags, QVB7Channel channel, std::uint32_t control_register,
+                             std::int32_t mode, bool allow_vanc, QVB7VideoFormat* video_format,
+                             QVB7FrameBufferFormat* frame_buffer_format) {
+  const bool capture = mode == 1;
+  // The present formats are read before anything is written, so an unreadable one programs
+  // nothing.
+  if (*video_format == 0 && !card.GetVideoFormat(video_format)) {
+    return false;
+  }
+  if (!IsFrameBufferFormat(*frame_buffer_format) && !card.GetFrameBufferFormat(channel, frame_buffer_format)) {
+    return false;
+  }
+
+  card.WriteRegister(kCh2ControlRegister, 0, 0x80, 7);
+  card.SetMode(channel, static_cast<std::uint32_t>(mode), false);
+  if ((flags & StreamsDeviceFlags::Timecode) != 0) {
+    card.SetRP188Mode(channel, mode == 0 ? 1 : 0);
+    card.SetRP188DBBHighByte(channel, 255);
+  }
+  card.SetChannelControlBit12(channel, 0);
+  card.SetAudioControlBit3(mode == 0 ? 0 : 1, channel);
+  card.SetVideoFormat(*video_format, false, false);
+  card.SetFrameBufferFormat(channel, *frame_buffer_format, true);
+  QVB7Standard standard = kQVB7StandardUnknown;
+  if (allow_vanc && (flags & StreamsDeviceFlags::Vanc) != 0 && card.GetStandard(&standard) && standard == 0) {
+    card.SetEnableVANCData(true, false);
+    card.WriteRegister(control_register, 1, 0x80000000u, 31);
+  }
+  if (capture) {
+    card.WriteRegister(kCh1ControlRegister, 0, 0x400, 10);
+  }
+  return true;
+}
+
+bool InitStoppedFrameRing(CQVB7Card& card, QVB7ChannelSpec spec, std::int32_t start_frame, std::int32_t end_frame,
+                          std::int64_t flags) {
+  card.StopFrameRing(spec);
+  const bool options[8] = {(flags & StreamsDeviceFlags::Audio) != 0, (flags & StreamsDeviceFlags::Timecode) != 0,
+                           false, true, false, false, false, false};
+  return card.InitFrameRing(spec, start_frame, end_frame, options, false);
+}
+
 CQVB7CardComponent::CQVB7CardComponent(std::uint16_t board_number, std::uint16_t board_type_mask)
     : CQVB7Card(board_number, false, board_type_mask, nullptr) {
   EnableVerticalInterrupt();
@@ -56,32 +98,9 @@ bool CQVB7CardComponent::SetupFrameRing(std::int64_t flags, bool second_channel,
   channel_spec_ = static_cast<QVB7ChannelSpec>((capture ? 2u : 0u) + (second_channel ? 1u : 0u));
   mode_ = mode;
 
-  // The present formats are read before anything is written, so an unreadable one programs
-  // nothing.
-  if (video_format == 0 && !GetVideoFormat(&video_format)) {
+  if (!ProgramFrameRingChannel(*this, flags, channel_, control_register_, mode, true, &video_format,
+                               &frame_buffer_format)) {
     return false;
-  }
-  if (!IsFrameBufferFormat(frame_buffer_format) && !GetFrameBufferFormat(channel_, &frame_buffer_format)) {
-    return false;
-  }
-
-  WriteRegister(kCh2ControlRegister, 0, 0x80, 7);
-  SetMode(channel_, static_cast<std::uint32_t>(mode), false);
-  if ((flags & StreamsDeviceFlags::Timecode) != 0) {
-    SetRP188Mode(channel_, mode == 0 ? 1 : 0);
-    SetRP188DBBHighByte(channel_, 255);
-  }
-  SetChannelControlBit12(channel_, 0);
-  SetAudioControlBit3(mode == 0 ? 0 : 1, channel_);
-  SetVideoFormat(video_format, false, false);
-  SetFrameBufferFormat(channel_, frame_buffer_format, true);
-  QVB7Standard standard = kQVB7StandardUnknown;
-  if ((flags & StreamsDeviceFlags::Vanc) != 0 && GetStandard(&standard) && standard == 0) {
-    SetEnableVANCData(true, false);
-    WriteRegister(control_register_, 1, 0x80000000u, 31);
-  }
-  if (capture) {
-    WriteRegister(kCh1ControlRegister, 0, 0x400, 10);
   }
 
   std::int64_t n = kCaptureFrames;
@@ -106,10 +125,7 @@ bool CQVB7CardComponent::SetupFrameRing(std::int64_t flags, bool second_channel,
   start_frame_ = static_cast<std::int32_t>(second_channel ? n : 0);
   end_frame_ = static_cast<std::int32_t>(start_frame_ + n - 1);
 
-  StopFrameRing(channel_spec_);
-  const bool options[8] = {(flags & StreamsDeviceFlags::Audio) != 0, (flags & StreamsDeviceFlags::Timecode) != 0,
-                           false, true, false, false, false, false};
-  InitFrameRing(channel_spec_, start_frame_, end_frame_, options, false);
+  InitStoppedFrameRing(*this, channel_spec_, start_frame_, end_frame_, flags);
   return true;
 }
 

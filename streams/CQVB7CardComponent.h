@@ -54,6 +54,19 @@ class CQVB7CardComponent : public CQVB7Card {
   std::int32_t mode_ = 1;
 };
 
+// The channel's programming for a frame ring, on any card: the present formats read where
+// `video_format` is 0 or `frame_buffer_format` 23 or more (false, nothing written, when one
+// cannot be read; the formats used are left in both), then mode, RP188 as the flags ask,
+// formats, VANC (only with `allow_vanc`, the flag and the 1080i standard) and, for capture,
+// bit 10 of channel 1's control cleared.
+bool ProgramFrameRingChannel(CQVB7Card& card, std::int64_t flags, QVB7Channel channel, std::uint32_t control_register,
+                             std::int32_t mode, bool allow_vanc, QVB7VideoFormat* video_format,
+                             QVB7FrameBufferFormat* frame_buffer_format);
+// Stops the ring of `spec`, then initialises it for frames start to end with audio and RP188
+// as the flags ask; the initialisation's result.
+bool InitStoppedFrameRing(CQVB7Card& card, QVB7ChannelSpec spec, std::int32_t start_frame, std::int32_t end_frame,
+                          std::int64_t flags);
+
 // The card form of a 1080p 50, 59.94 or 60 format for a variant: 1 the 23 to 25 form, 2 the
 // 18 to 20 form; any other format or variant unchanged.
 QVB7VideoFormat ApplyVideoFormatVariant(QVB7VideoFormat format, std::int32_t variant);

@@ -1,6 +1,7 @@
 #include "streams/StreamsCreateDevice.h"
 
 #include "device/CQVB7DeviceScanner.h"
+#include "streams/StreamsDevice2Qvb7.h"
 #include "streams/StreamsDeviceQvb7.h"
 
 std::uint32_t ScanDeviceCount() {
@@ -14,6 +15,6 @@ StreamsDevice* StreamsCreateDevice(std::uint32_t board_index, bool single_card) 
   if (board_index >= ScanDeviceCount()) {
     return nullptr;
   }
-  // Each node's construction lives with the node; the single-card node has none yet.
-  return single_card ? nullptr : CreateStreamsDeviceQvb7();
+  // Each node's construction lives with the node.
+  return single_card ? CreateStreamsDevice2Qvb7() : CreateStreamsDeviceQvb7();
 }

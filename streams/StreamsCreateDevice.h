@@ -10,6 +10,6 @@
 std::uint32_t ScanDeviceCount();
 std::uint32_t StreamsGetNumDevices();
 // A new node owned by the caller, or null for an index at or above the count. The node
-// reads its board from its settings when it opens; the index is not stored. The single-card
-// node is not built yet: `single_card` answers null.
+// reads its board from its settings when it opens; the index is not stored. `single_card`
+// asks for the single-card node, otherwise the capture device node.
 StreamsDevice* StreamsCreateDevice(std::uint32_t board_index, bool single_card);

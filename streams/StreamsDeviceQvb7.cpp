@@ -133,10 +133,9 @@ std::int32_t StreamsDeviceQvb7::OpenDevice(bool) {
   return result;
 }
 
-std::int32_t StreamsDeviceQvb7::SerialBuffer(StreamsBase* data, CQVB7Card** port, StreamsDataBuffer** buffer,
-                                             std::uint8_t** bytes, std::int64_t* length) {
-  *port = table_->rs422.get();
-  if (*port == nullptr) {
+std::int32_t SerialBufferOf(CQVB7Card* port, StreamsBase* data, StreamsDataBuffer** buffer, std::uint8_t** bytes,
+                            std::int64_t* length) {
+  if (port == nullptr) {
     return StreamsStatus::DeviceFailed;
   }
   *buffer = StreamsCast<StreamsDataBuffer>(data);

@@ -80,17 +80,6 @@ class StreamsDeviceQvb7 : public StreamsDevice {
 
   const StreamsDeviceQvb7CardTable& Table() const { return *table_; }
 
- private:
-  // The RS-422 card and the bytes a byte buffer describes: 7 without the card, 18 without
-  // data.
-  std::int32_t SerialBuffer(StreamsBase* data, CQVB7Card** port, StreamsDataBuffer** buffer, std::uint8_t** bytes,
-                            std::int64_t* length);
-  std::int32_t ReceiveSerial(StreamsBase* data);
-  std::int32_t TransmitSerial(StreamsBase* data);
-  std::int32_t Command(std::int64_t command);
-  std::int32_t SetupPlayout(std::uint32_t frames);
-  std::int32_t ReportSettings(StreamsDataDevice* out);
-  std::int32_t ReportStamp(StreamsData* out);
   // The call on a frame built on the spot around a single item, which it borrows: the item
   // stays its owner's.
   template <class Call>
@@ -105,12 +94,58 @@ class StreamsDeviceQvb7 : public StreamsDevice {
                                data->IsName(StreamsKindName::DataBlip) || data->IsName(StreamsKindName::DataAncillary));
   }
 
+ private:
+  std::int32_t ReceiveSerial(StreamsBase* data);
+  std::int32_t TransmitSerial(StreamsBase* data);
+  std::int32_t Command(std::int64_t command);
+  std::int32_t SetupPlayout(std::uint32_t frames);
+  std::int32_t ReportSettings(StreamsDataDevice* out);
+  std::int32_t ReportStamp(StreamsData* out);
+
   std::unique_ptr<StreamsDeviceQvb7CardTable> table_;
 };
 
+// How a node's transfer treats the ring and the captured frame. The defaults are the
+// capture device node's.
+struct StreamsFrameTransferRules {
+  bool accept_state1 = true;       // a ring in state 1 counts as running
+  bool wide_flip = true;           // a flipped image wider than 2048 goes line by line
+  bool timecode_from_dbb = false;  // present by bit 17 of the status's DBB word, not register 29
+  bool capture_time_88 = false;    // the capture time from the status's time at 88, not at 32
+  bool ancillary = true;           // an ancillary item takes the frame's timecode
+};
+
+// Describes every item of the frame from the card's present formats and the settings; VANC
+// lines only with `allow_vanc`. 3 without items or card, 7 for an unreadable format.
+std::int32_t PrepareFrameOnCard(CQVB7Card* card, StreamsDataDevice& settings, StreamsDataFrame* frame,
+                                bool allow_vanc);
+// Moves one ring frame per present card (channel j on spec base + j, base 0 for output and
+// 2 for capture) into or out of the frame's items. 3 without the first card.
+std::int32_t TransferFrameOnCards(CQVB7Card* const cards[2], StreamsDataFrame* frame, bool output, std::int64_t flags,
+                                  const StreamsFrameTransferRules& rules);
+
+// The settings with the board's present state read from `card` and the ring of `spec`
+// (`no_card` without a card; 7 when the video format cannot be read, the settings then as
+// they were). With `fold_variants` the input format is folded onto its 1080p form, with its
+// variant and register 10121's flag reported.
+std::int32_t ReportBoardState(CQVB7Card* card, StreamsDevice& node, StreamsDataDevice* out, QVB7ChannelSpec spec,
+                              bool fold_variants, std::int32_t no_card);
+// The stamp object's state and frame stamp from the ring of `spec` (`no_card` without a card).
+std::int32_t ReportRingStamp(CQVB7Card* card, QVB7ChannelSpec spec, StreamsData* out, std::int32_t no_card);
+// Fills the node's features from the scanner's record for its settings' board index; 3 when
+// there is none.
+std::int32_t FillBoardFeatures(StreamsDevice& node);
+
+// The byte buffer of a serial read or write on `port`: 7 without the port, 18 without data.
+std::int32_t SerialBufferOf(CQVB7Card* port, StreamsBase* data, StreamsDataBuffer** buffer, std::uint8_t** bytes,
+                            std::int64_t* length);
+// The serial receive into a byte buffer on the port's card, and the transmit from one.
+std::int32_t ReceiveSerialOn(CQVB7Card* port, StreamsBase* data);
+std::int32_t TransmitSerialOn(CQVB7Card* port, StreamsBase* data);
+
 // Waits for the card's next frame: for field 0 on interlaced and segmented-frame formats,
-// else for the next vertical interrupt. A wait that times out simply ends.
-void WaitForCardFrame(CQVB7Card* card);
+// else for the next vertical interrupt. A wait that times out simply ends: false.
+bool WaitForCardFrame(CQVB7Card* card);
 
 // A new capture device node, for the device factory.
 StreamsDevice* CreateStreamsDeviceQvb7();

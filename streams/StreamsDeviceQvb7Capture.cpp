@@ -29,6 +29,7 @@ namespace A = StreamsAncillaryParam;
 constexpr std::uint32_t kWideFlipWidth = 2048;
 constexpr std::uint32_t kLineDmaEngine = 7;
 constexpr std::uint32_t kRs422ByteReady = 0x10;
+constexpr std::uint32_t kRp188PresentBit = 0x20000;
 constexpr std::uint32_t kRs422WaitMs = 5;
 constexpr std::int64_t kAudioRate = 48000;
 constexpr std::int32_t kAudioSampleBytes = 4;
@@ -89,12 +90,13 @@ std::int32_t StreamsDeviceQvb7::Read(StreamsBase* data) {
   return StreamsStatus::NotSupported;
 }
 
-std::int32_t StreamsDeviceQvb7::ReceiveSerial(StreamsBase* data) {
-  CQVB7Card* port = nullptr;
+std::int32_t StreamsDeviceQvb7::ReceiveSerial(StreamsBase* data) { return ReceiveSerialOn(table_->rs422.get(), data); }
+
+std::int32_t ReceiveSerialOn(CQVB7Card* port, StreamsBase* data) {
   StreamsDataBuffer* buffer = nullptr;
   std::uint8_t* bytes = nullptr;
   std::int64_t length = 0;
-  if (const std::int32_t status = SerialBuffer(data, &port, &buffer, &bytes, &length); status != StreamsStatus::Ok) {
+  if (const std::int32_t status = SerialBufferOf(port, data, &buffer, &bytes, &length); status != StreamsStatus::Ok) {
     return status;
   }
   auto read = [port](std::uint32_t reg, std::uint32_t* value) {
@@ -140,8 +142,12 @@ std::int32_t StreamsDeviceQvb7::ReceiveSerial(StreamsBase* data) {
 }
 
 std::int32_t StreamsDeviceQvb7::PrepareFrame(StreamsDataFrame* frame) {
+  return PrepareFrameOnCard(table_->capture1.get(), Settings(), frame, true);
+}
+
+std::int32_t PrepareFrameOnCard(CQVB7Card* card, StreamsDataDevice& settings, StreamsDataFrame* frame,
+                                bool allow_vanc) {
   const std::uint32_t count = frame != nullptr ? frame->GetItemCount() : 0;
-  CQVB7CardComponent* card = table_->capture1.get();
   if (count == 0 || card == nullptr) {
     return StreamsStatus::NotSupported;
   }
@@ -156,9 +162,8 @@ std::int32_t StreamsDeviceQvb7::PrepareFrame(StreamsDataFrame* frame) {
   const std::int32_t height = video.GetHeight();
 
   // VANC lines only where the channel set-up turns VANC on: the flag on the 1080
-  // interlaced or segmented standard.
-  StreamsDataDevice& settings = Settings();
-  const bool vanc = (settings.ParamAsInt64(P::Flags) & StreamsDeviceFlags::Vanc) != 0 &&
+  // interlaced or segmented standard, for a node whose set-up does.
+  const bool vanc = allow_vanc && (settings.ParamAsInt64(P::Flags) & StreamsDeviceFlags::Vanc) != 0 &&
                     VideoFormatToStandard(vf) == kQVB7Standard1080i;
   const std::int32_t vanc_lines = vanc ? VancLinesOf(vf, fbf) : 0;
 
@@ -231,13 +236,21 @@ std::int32_t StreamsDeviceQvb7::PrepareFrame(StreamsDataFrame* frame) {
 }
 
 std::int32_t StreamsDeviceQvb7::TransferFrame(StreamsDataFrame* frame, bool output) {
-  StreamsDeviceQvb7CardTable& t = *table_;
-  if (t.capture1 == nullptr) {
+  const std::int64_t flags = Settings().ParamAsInt64(P::Flags);
+  CQVB7Card* const cards[2] = {table_->capture1.get(),
+                               (flags & StreamsDeviceFlags::SecondChannel) != 0 ? table_->capture2.get() : nullptr};
+  return TransferFrameOnCards(cards, frame, output, flags, StreamsFrameTransferRules{});
+}
+
+std::int32_t TransferFrameOnCards(CQVB7Card* const cards[2], StreamsDataFrame* frame, bool output, std::int64_t flags,
+                                  const StreamsFrameTransferRules& rules) {
+  if (cards[0] == nullptr) {
     return StreamsStatus::NotSupported;
   }
   const std::uint32_t base = output ? 0 : 2;
   QVB7FrameRingStatus ring{};
-  if (!t.capture1->GetFrameRingStatus(static_cast<QVB7ChannelSpec>(base), &ring) || !IsRunningState(ring.state)) {
+  if (!cards[0]->GetFrameRingStatus(static_cast<QVB7ChannelSpec>(base), &ring) ||
+      !(IsRunningState(ring.state) && (rules.accept_state1 || ring.state != 1))) {
     return StreamsStatus::DeviceFailed;
   }
   if (output ? ring.bufferLevel >= ring.lastFrame - ring.firstFrame : ring.bufferLevel < 2) {
@@ -265,9 +278,7 @@ std::int32_t StreamsDeviceQvb7::TransferFrame(StreamsDataFrame* frame, bool outp
   if (images[0] == nullptr) {
     return StreamsStatus::NoImage;
   }
-  const std::int64_t flags = Settings().ParamAsInt64(P::Flags);
   const bool timecode = (flags & StreamsDeviceFlags::Timecode) != 0;
-  const int channels = (flags & StreamsDeviceFlags::SecondChannel) != 0 ? 2 : 1;
   // The blip's capacity as handed in: the record asks for at most that, and the write-back
   // reports at most that. A blip without a buffer asks for none.
   const std::int64_t audio_buffer = blip != nullptr ? blip->ParamAsInt64(B::Buffer) : 0;
@@ -276,8 +287,8 @@ std::int32_t StreamsDeviceQvb7::TransferFrame(StreamsDataFrame* frame, bool outp
 
   std::int32_t result = StreamsStatus::NotSupported;
   bool failed = false;
-  for (int j = 0; j < channels; ++j) {
-    CQVB7CardComponent* component = j == 0 ? t.capture1.get() : t.capture2.get();
+  for (int j = 0; j < 2; ++j) {
+    CQVB7Card* component = cards[j];
     if (component == nullptr) continue;
     StreamsData* image = images[j];
     const std::int64_t width = image->ParamAsInt64(I::Width);
@@ -292,7 +303,7 @@ std::int32_t StreamsDeviceQvb7::TransferFrame(StreamsDataFrame* frame, bool outp
       failed = true;
       continue;
     }
-    const bool wide_flip = width > kWideFlipWidth && flip;
+    const bool wide_flip = rules.wide_flip && width > kWideFlipWidth && flip;
     const std::int64_t last_line = row_bytes * (height - 1);
 
     QVB7FrameRingTransfer record{};
@@ -349,22 +360,33 @@ std::int32_t StreamsDeviceQvb7::TransferFrame(StreamsDataFrame* frame, bool outp
     std::uint32_t frame_timecode = 0;
     bool drop = false;
     std::uint32_t present = 0;
-    if (component->ReadRegister(RegRP188InOut1DBB, &present, 0x20000, 17) && present != 0) {
+    if (rules.timecode_from_dbb) {
+      present = status.rp188.DBB & kRp188PresentBit;
+    } else if (!component->ReadRegister(RegRP188InOut1DBB, &present, kRp188PresentBit, 17)) {
+      present = 0;
+    }
+    if (present != 0) {
       VYXTimeBase time_base;
       image->GetTimeBaseParam(I::TimeBase, &time_base);
-      VYXTimeCode code;
-      code.SetRP188(status.rp188.DBB, status.rp188.Low, status.rp188.High, time_base);
-      frame_timecode = code.GetFrame();
+      if (rules.timecode_from_dbb) {
+        VYXTimeCode2 code;
+        code.SetRP188(status.rp188.DBB, status.rp188.Low, status.rp188.High, time_base);
+        frame_timecode = code.GetFrame();
+      } else {
+        VYXTimeCode code;
+        code.SetRP188(status.rp188.DBB, status.rp188.Low, status.rp188.High, time_base);
+        frame_timecode = code.GetFrame();
+      }
       drop = VYXTimeCode2::IsRP188DropFrame(status.rp188.Low);
     }
     image->SetParam(I::Timecode, frame_timecode);
     image->SetParam(I::DropFrame, drop ? 1 : 0);
-    image->SetParam(I::CaptureTime, status.frameTime / 10);
+    image->SetParam(I::CaptureTime, (rules.capture_time_88 ? status.frameTime88 : status.frameTime) / 10);
     image->SetParam(I::DataSize, row_bytes * height);  // never above the prepared size
     if (blip != nullptr) {
       blip->SetParam(B::ByteCount, std::min<std::int64_t>(status.audioBytes, audio_capacity));
     }
-    if (ancillary != nullptr) {
+    if (ancillary != nullptr && rules.ancillary) {
       ancillary->SetParam(A::Timecode, frame_timecode);
       ancillary->SetParam(A::DropFrame, drop ? 1 : 0);
     }

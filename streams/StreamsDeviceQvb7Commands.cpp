@@ -14,17 +14,16 @@ namespace P = StreamsDeviceParam;
 
 }  // namespace
 
-void WaitForCardFrame(CQVB7Card* card) {
+bool WaitForCardFrame(CQVB7Card* card) {
   // Only an interrupt after this point ends the wait.
   plat::ResetEvent(card->GetInterruptEventHandle(kQVB7InterruptVertical));
   QVB7VideoFormat format = static_cast<QVB7VideoFormat>(0);
   card->GetVideoFormat(&format);
   const VYXVideoFormat video(VYXVideoFormatQvb7::FromQvb7(format));
   if (video.GetRow().scan != kVYXScanProgressive || video.GetRow().psf) {
-    card->WaitForFieldID(0);
-  } else {
-    card->WaitForVerticalInterrupt();
+    return card->WaitForFieldID(0);
   }
+  return card->WaitForVerticalInterrupt();
 }
 
 std::int32_t StreamsDeviceQvb7::Write(StreamsBase* data) {
@@ -124,12 +123,13 @@ std::int32_t StreamsDeviceQvb7::SetupPlayout(std::uint32_t frames) {
   return ok ? StreamsStatus::Ok : StreamsStatus::DeviceFailed;
 }
 
-std::int32_t StreamsDeviceQvb7::TransmitSerial(StreamsBase* data) {
-  CQVB7Card* port = nullptr;
+std::int32_t StreamsDeviceQvb7::TransmitSerial(StreamsBase* data) { return TransmitSerialOn(table_->rs422.get(), data); }
+
+std::int32_t TransmitSerialOn(CQVB7Card* port, StreamsBase* data) {
   StreamsDataBuffer* buffer = nullptr;
   std::uint8_t* bytes = nullptr;
   std::int64_t length = 0;
-  if (const std::int32_t status = SerialBuffer(data, &port, &buffer, &bytes, &length); status != StreamsStatus::Ok) {
+  if (const std::int32_t status = SerialBufferOf(port, data, &buffer, &bytes, &length); status != StreamsStatus::Ok) {
     return status;
   }
   std::int64_t sent = 0;

@@ -68,30 +68,34 @@ std::int32_t StreamsDeviceQvb7::GetData(StreamsBase* data) {
 }
 
 std::int32_t StreamsDeviceQvb7::ReportSettings(StreamsDataDevice* out) {
-  CQVB7Card* card = table_->status.get();
+  const QVB7ChannelSpec spec = table_->capture1 ? table_->capture1->channel_spec() : kQVB7ChannelSpecPlayout1;
+  return ReportBoardState(table_->status.get(), *this, out, spec, true, StreamsStatus::DeviceFailed);
+}
+
+std::int32_t ReportBoardState(CQVB7Card* card, StreamsDevice& node, StreamsDataDevice* out, QVB7ChannelSpec spec,
+                              bool fold_variants, std::int32_t no_card) {
   if (card == nullptr) {
-    return StreamsStatus::DeviceFailed;
+    return no_card;
   }
   QVB7VideoFormat format = static_cast<QVB7VideoFormat>(0);
   if (!card->GetVideoFormat(&format)) {
     return StreamsStatus::DeviceFailed;  // the caller's object is left as it was
   }
-  StreamsDevice::GetData(out);
+  node.StreamsDevice::GetData(out);
   out->SetParam(P::VideoFormat, VideoIdOf(format));
   QVB7FrameBufferFormat fbf = kQVB7FrameBufferFormatEnd;
   card->GetFrameBufferFormat(kQVB7Channel1, &fbf);
   out->SetParam(P::PixelFormat, VYXPixelFormatQvb7::FromQvb7(fbf));
   out->SetParam(P::VReg10367Clear, ReadWhole(card, kVReg10367, 1) == 0 ? 1 : 0);
   out->SetParam(P::DefaultPixelKind, DefaultPixelKindOf(ReadWhole(card, kVRegDefaultPixelKind, 0)));
-  out->SetParam(P::VReg10121Set, ReadWhole(card, kVReg10121, 0) != 0 ? 1 : 0);
   auto input = static_cast<QVB7VideoFormat>(ReadWhole(card, kVRegInputVideoFormat, 0));
-  const std::int32_t variant = FoldVideoFormatVariant(&input);
+  if (fold_variants) {
+    out->SetParam(P::VReg10121Set, ReadWhole(card, kVReg10121, 0) != 0 ? 1 : 0);
+    out->SetParam(P::FormatVariant, FoldVideoFormatVariant(&input));
+  }
   out->SetParam(P::InputVideoFormat, VideoIdOf(input));
-  out->SetParam(P::FormatVariant, variant);
   out->SetParam(P::VReg10169, ReadWhole(card, kVReg10169, 0));
-  // The ring of the node's own channel: capture reads spec 2.
   QVB7FrameRingStatus ring{};
-  const QVB7ChannelSpec spec = table_->capture1 ? table_->capture1->channel_spec() : kQVB7ChannelSpecPlayout1;
   card->GetFrameRingStatus(spec, &ring);
   out->SetParam(P::FramesProcessed, ring.framesProcessed);
   out->SetParam(P::FramesDropped, ring.framesDropped);
@@ -101,11 +105,14 @@ std::int32_t StreamsDeviceQvb7::ReportSettings(StreamsDataDevice* out) {
 }
 
 std::int32_t StreamsDeviceQvb7::ReportStamp(StreamsData* out) {
-  CQVB7Card* card = table_->status.get();
-  if (card == nullptr) {
-    return StreamsStatus::DeviceFailed;
-  }
   const QVB7ChannelSpec spec = table_->capture1 ? table_->capture1->channel_spec() : kQVB7ChannelSpecPlayout1;
+  return ReportRingStamp(table_->status.get(), spec, out, StreamsStatus::DeviceFailed);
+}
+
+std::int32_t ReportRingStamp(CQVB7Card* card, QVB7ChannelSpec spec, StreamsData* out, std::int32_t no_card) {
+  if (card == nullptr) {
+    return no_card;
+  }
   QVB7FrameRingStatus ring{};
   card->GetFrameRingStatus(spec, &ring);
   std::int32_t state = 0;
@@ -122,8 +129,10 @@ std::int32_t StreamsDeviceQvb7::ReportStamp(StreamsData* out) {
   return StreamsStatus::Ok;
 }
 
-std::int32_t StreamsDeviceQvb7::GetFeatures(CQVB7Card*) {
-  const std::int32_t index = Settings().ParamAsInt(P::BoardIndex);
+std::int32_t StreamsDeviceQvb7::GetFeatures(CQVB7Card*) { return FillBoardFeatures(*this); }
+
+std::int32_t FillBoardFeatures(StreamsDevice& node) {
+  const std::int32_t index = node.Settings().ParamAsInt(P::BoardIndex);
   QVB7DeviceInfo info;
   {
     CQVB7DeviceScanner scanner(true, CQVB7DeviceScanner::kDefaultBoardTypeMask);
@@ -132,7 +141,7 @@ std::int32_t StreamsDeviceQvb7::GetFeatures(CQVB7Card*) {
     }
   }
   const QVB7BoardID board = info.boardID;
-  StreamsDataDeviceFeatures& features = Features();
+  StreamsDataDeviceFeatures& features = node.Features();
   features.ClearLists();
   features.SetPath(F::DeviceName, WideName(info.deviceIdentifier));
   std::uint32_t n = 0;

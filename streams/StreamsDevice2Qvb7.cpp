@@ -1,0 +1,260 @@
+#include "streams/StreamsDevice2Qvb7.h"
+
+#include <new>
+
+#include "device/BoardCapabilities.h"
+#include "device/CQVB7DeviceScanner.h"
+#include "device/QVB7Register.h"
+#include "streams/CQVB7CardComponent.h"
+#include "streams/StreamsDeviceQvb7.h"
+#include "system/VYXDebugger.h"
+#include "system/VYXPixelFormat.h"
+#include "system/VYXProcess.h"
+#include "system/VYXVideoFormat.h"
+
+namespace {
+
+namespace P = StreamsDeviceParam;
+
+constexpr std::uint32_t kRs422PresentBit = 0x100;
+constexpr std::uint32_t kRs422Enable = 0xC9;
+constexpr std::uint32_t kVReg10121 = 10121;
+constexpr std::uint32_t kVRegDefaultPixelKind = 10269;
+constexpr std::uint32_t kVReg10272 = 10272;
+constexpr std::uint32_t kVRegInputVideoFormat = 10273;
+constexpr std::uint32_t kVReg10367 = 10367;
+constexpr std::uint32_t kCh1ControlRegister = 1;
+constexpr std::int32_t kLastFrame = 6;
+constexpr std::int32_t kLastFrameSecondChannel = 2;
+
+std::int32_t VideoIdOf(QVB7VideoFormat format) { return VYXVideoFormat::ClampIndex(VYXVideoFormatQvb7::FromQvb7(format)); }
+QVB7VideoFormat VideoFormatOfId(std::int32_t id) { return VYXVideoFormatQvb7::ToQvb7(VYXVideoFormat::ClampIndex(id)); }
+QVB7FrameBufferFormat FrameBufferFormatOfId(std::int32_t id) {
+  return id > 0 ? VYXPixelFormatQvb7::ToQvb7(static_cast<std::uint32_t>(id)) : kQVB7FrameBufferFormatEnd;
+}
+
+}  // namespace
+
+StreamsDevice* CreateStreamsDevice2Qvb7() { return new StreamsDevice2Qvb7; }
+
+StreamsDevice2Qvb7::StreamsDevice2Qvb7() { SetName(StreamsKindName::Device2Qvb7); }
+
+StreamsDevice2Qvb7::~StreamsDevice2Qvb7() { StreamsDevice2Qvb7::Close(); }
+
+std::int32_t StreamsDevice2Qvb7::SetData(StreamsBase* data) { return StreamsDevice::SetData(data); }
+
+std::uint32_t StreamsDevice2Qvb7::ReadWhole(std::uint32_t reg, std::uint32_t preset) const {
+  std::uint32_t value = preset;
+  card_->ReadRegister(reg, &value, 0xFFFFFFFF, 0);
+  return value;
+}
+
+std::int32_t StreamsDevice2Qvb7::OpenDevice(bool acquire) {
+  Log("Open: %s\n", Name());
+  if (acquired_) {
+    return StreamsStatus::Ok;  // the claim held stays, with what it changed, until the close
+  }
+  StreamsDataDevice& settings = Settings();
+  const std::int32_t index = settings.ParamAsInt(P::BoardIndex);
+  if (index < 0) {
+    return StreamsStatus::NotSupported;
+  }
+  // The card opens the board the scanner's record names, as the features describe it.
+  QVB7DeviceInfo info;
+  {
+    CQVB7DeviceScanner scanner(true, CQVB7DeviceScanner::kDefaultBoardTypeMask);
+    if (static_cast<std::size_t>(index) >= scanner.GetDeviceInfoList().size() ||
+        !scanner.GetDeviceInfoByIndex(static_cast<std::uint32_t>(index), info, false)) {
+      return StreamsStatus::NotSupported;
+    }
+  }
+  if (card_ == nullptr) {
+    card_ = new (std::nothrow) CQVB7Card(static_cast<std::uint16_t>(info.boardNumber), false,
+                                         static_cast<std::uint16_t>(info.boardType), nullptr);
+    if (card_ != nullptr && !card_->IsOpen()) {
+      delete card_;
+      card_ = nullptr;
+    }
+    if (card_ == nullptr) {
+      return StreamsStatus::CardAllocFailed;
+    }
+  }
+  const std::uint32_t code = settings.ParamAsUInt(P::AppSignature);
+  const std::uint32_t pid = VYXProcess::GetPid();
+  if (code == 0 || !acquire) {
+    return StreamsStatus::Ok;
+  }
+  if (!card_->AcquireBoardOwnership(code, pid)) {
+    return StreamsStatus::OwnedElsewhere;
+  }
+  acquired_ = true;
+  claim_code_ = code;
+  claim_pid_ = pid;
+  card_->GetControlMode(&saved_control_mode_);
+  card_->SetControlMode(1);
+  card_->SetBoardInUseFlag(1);
+
+  const std::uint32_t control = ReadWhole(RegRS422Control, 0);
+  if ((control & kRs422PresentBit) != 0) {
+    saved_rs422_control_ = control;
+    rs422_set_up_ = true;
+    card_->WriteRegister(RegRS422Control, control | kRs422Enable, 0xFFFFFFFF, 0);
+    if (!card_->EnableRS422Interrupt() || !card_->SubscribeRS422Interrupt()) {
+      return StreamsStatus::NotSupported;
+    }
+  }
+  card_->EnableVerticalInterrupt();
+  card_->SubscribeVerticalInterrupt();
+  return FillBoardFeatures(*this);
+}
+
+std::int32_t StreamsDevice2Qvb7::Close() {
+  if (card_ != nullptr) {
+    if (acquired_) {
+      if (rs422_set_up_) {
+        card_->WriteRegister(RegRS422Control, saved_rs422_control_, 0xFFFFFFFF, 0);
+        card_->DisableRS422Interrupt();
+        card_->UnsubscribeRS422Interrupt();
+      }
+      card_->StopFrameRing(channel_spec_);
+      card_->SetControlMode(saved_control_mode_);
+      card_->SetBoardInUseFlag(0);
+      card_->UnsubscribeVerticalInterrupt();
+      // Released with the code and process id the claim was made with.
+      card_->ReleaseBoardOwnership(claim_code_, claim_pid_);
+    }
+    card_->Close();
+    delete card_;
+    card_ = nullptr;
+  }
+  // The claim is gone with the card: the next open starts afresh.
+  acquired_ = false;
+  rs422_set_up_ = false;
+  Log("Close: %s\n", Name());
+  return StreamsStatus::Ok;
+}
+
+std::int32_t StreamsDevice2Qvb7::ConfigureFromSettings() {
+  StreamsDataDevice& settings = Settings();
+  const std::int64_t flags = settings.ParamAsInt64(P::Flags);
+  if ((flags & StreamsDeviceFlags::Video) == 0) {
+    return StreamsStatus::NotSupported;
+  }
+  const std::int32_t direction = settings.ParamAsInt(P::Direction);
+  if (direction != StreamsDirection::Playout && direction != StreamsDirection::Capture) {
+    return StreamsStatus::NotSupported;
+  }
+  const std::int32_t mode = direction == StreamsDirection::Capture ? 1 : 0;
+  const QVB7FrameBufferFormat fbf = FrameBufferFormatFromSettings(settings);
+  const QVB7VideoFormat vf = VideoFormatFromSettings(settings);
+  const bool ok = SetupFrameRing(flags, vf, fbf, mode);
+  card_->SetAudioControlBit31(1, kQVB7Channel1);
+  card_->SetAudioChannelCount(BoardMaxAudioChannels(card_->GetBoardID()), kQVB7Channel1);
+  return ok ? StreamsStatus::Ok : StreamsStatus::DeviceFailed;
+}
+
+bool StreamsDevice2Qvb7::SetupFrameRing(std::int64_t flags, QVB7VideoFormat video_format,
+                                        QVB7FrameBufferFormat frame_buffer_format, std::int32_t mode) {
+  ReadWhole(kVReg10272, 0);
+  ReadWhole(kVRegInputVideoFormat, 0);
+  control_register_ = kCh1ControlRegister;
+  channel_ = kQVB7Channel1;
+  channel_spec_ = mode == 1 ? kQVB7ChannelSpecCapture1 : kQVB7ChannelSpecPlayout1;
+  mode_ = mode;
+  // No VANC: the prepare step of this node sizes images without VANC lines.
+  if (!ProgramFrameRingChannel(*card_, flags, channel_, control_register_, mode, false, &video_format,
+                               &frame_buffer_format)) {
+    return false;
+  }
+  vreg10121_ = ReadWhole(kVReg10121, 0);
+  card_->GetBoardID();
+  QVB7FrameGeometry geometry{};
+  card_->GetFrameGeometry(&geometry);
+  start_frame_ = 0;
+  end_frame_ = (flags & StreamsDeviceFlags::SecondChannel) != 0 ? kLastFrameSecondChannel : kLastFrame;
+  PrintToDebugger((flags & StreamsDeviceFlags::Audio) != 0 ? "---> With Audio\n" : "---> Without Audio\n");
+  return InitStoppedFrameRing(*card_, channel_spec_, start_frame_, end_frame_, flags);
+}
+
+QVB7FrameBufferFormat StreamsDevice2Qvb7::FrameBufferFormatFromSettings(StreamsDataDevice& settings) {
+  std::int32_t id = settings.ParamAsInt(P::PixelFormat);
+  const std::int32_t raster_mode = settings.ParamAsInt(P::RasterMode);
+  if (raster_mode == 1) {
+    id = 10;
+  } else if (raster_mode == 2 || raster_mode == 4) {
+    id = 12;
+  } else if (id == 0) {
+    id = GetDefaultPixelFormat();
+    settings.SetParam(P::PixelFormat, id);
+  }
+  return FrameBufferFormatOfId(id);
+}
+
+QVB7VideoFormat StreamsDevice2Qvb7::VideoFormatFromSettings(StreamsDataDevice& settings) {
+  const std::int32_t direction = settings.ParamAsInt(P::Direction);
+  const std::int32_t id = settings.ParamAsInt(P::VideoFormat);
+  if (id != 0) {
+    return VideoFormatOfId(id);
+  }
+  QVB7VideoFormat present = static_cast<QVB7VideoFormat>(0);
+  if (direction == StreamsDirection::Capture) {
+    present = static_cast<QVB7VideoFormat>(ReadWhole(kVRegInputVideoFormat, 0));
+  } else {
+    card_->GetVideoFormat(&present);
+  }
+  settings.SetParam(P::VideoFormat, VideoIdOf(present));
+  return present;
+}
+
+void StreamsDevice2Qvb7::WaitForFrame() { WaitForCardFrame(card_); }
+
+void StreamsDevice2Qvb7::SetVideoFormat(std::int32_t video_format) {
+  if (card_ == nullptr) return;
+  const QVB7VideoFormat format = VideoFormatOfId(video_format);
+  if (BoardSupportsVideoFormat(card_->GetBoardID(), format)) {
+    card_->SetVideoFormat(format, false, false);
+  }
+}
+
+std::int32_t StreamsDevice2Qvb7::GetVideoFormat() {
+  if (card_ == nullptr) return 0;
+  QVB7VideoFormat format = static_cast<QVB7VideoFormat>(0);
+  card_->GetVideoFormat(&format);
+  return VideoIdOf(format);
+}
+
+void StreamsDevice2Qvb7::SetPixelFormat(std::int32_t pixel_format) {
+  if (card_ == nullptr) return;
+  const QVB7FrameBufferFormat format = FrameBufferFormatOfId(pixel_format);
+  if (BoardSupportsFrameBufferFormat(card_->GetBoardID(), format)) {
+    card_->SetFrameBufferFormat(channel_, format, true);
+  }
+}
+
+std::int32_t StreamsDevice2Qvb7::GetPixelFormat() {
+  if (card_ == nullptr) return 0;
+  QVB7FrameBufferFormat format = kQVB7FrameBufferFormatEnd;
+  card_->GetFrameBufferFormat(channel_, &format);
+  return static_cast<std::int32_t>(VYXPixelFormatQvb7::FromQvb7(format));
+}
+
+std::int32_t StreamsDevice2Qvb7::GetInputVideoFormat() {
+  if (card_ == nullptr) return 0;
+  std::uint32_t value = 0;
+  if (!card_->ReadRegister(kVRegInputVideoFormat, &value, 0xFFFFFFFF, 0)) return 0;
+  return VideoIdOf(static_cast<QVB7VideoFormat>(value));
+}
+
+std::int32_t StreamsDevice2Qvb7::GetDefaultPixelFormat() {
+  if (card_ == nullptr) return 0;
+  std::uint32_t value = 0;
+  if (!card_->ReadRegister(kVRegDefaultPixelKind, &value, 0xFFFFFFFF, 0)) return 0;
+  switch (value) {
+    case 1: return 8;  // 10-bit RGB
+    case 2: return 2;  // 8-bit YCbCr
+    case 3: return 4;  // 8-bit RGB
+    default: return 1;  // 10-bit YCbCr
+  }
+}
+
+bool StreamsDevice2Qvb7::IsVReg10367Clear() { return card_ != nullptr && ReadWhole(kVReg10367, 1) == 0; }
