@@ -275,6 +275,8 @@ RequestOutcome Transfer(Board& board, std::span<const std::uint8_t> record, std:
   if (board.input_signal(spec - 2).timecode) {
     std::uint32_t low = 0, high = 0;
     SimRp188(frame.tick, FramesPerSecond(board.RingTickSource()), &low, &high);
+    // The frame's DBB word says that its words hold received timecode.
+    Put32(out, rl::kDoneDbb, kRp188PresentBit);
     Put32(out, rl::kDoneLow, low);
     Put32(out, rl::kDoneHigh, high);
   }

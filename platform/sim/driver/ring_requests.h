@@ -35,8 +35,8 @@
 //   playout frame's: the transfer's) and
 //   88 the transfer's time (virtual time in 100 ns units), 100, 104, 108 the RP188 DBB, low
 //   and high words of the frame (a non-drop timecode of the frame's count since virtual
-//   time 0 at the nominal rate, frame pairs above 30 frames a second; zeros when the input
-//   carries no timecode), 152 the audio bytes (0). Everything else is 0.
+//   time 0 at the nominal rate, frame pairs above 30 frames a second, the DBB word with
+//   bit 17 set; zeros when the input carries no timecode), 152 the audio bytes (0). Everything else is 0.
 #pragma once
 
 #include <cstdint>

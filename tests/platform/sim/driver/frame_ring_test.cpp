@@ -231,7 +231,7 @@ TEST_F(FrameRingTest, TransferLandsColourBarsWithSequenceAndStatus) {
                       min = static_cast<std::uint32_t>(k / 1800 % 60);
   EXPECT_EQ(Get32(done, 104), (f % 10) | (f / 10) << 8 | (sec % 10) << 16 | (sec / 10) << 24);
   EXPECT_EQ(Get32(done, 108), (min % 10) | (min / 10) << 8);
-  EXPECT_EQ(Get32(done, 100), 0u);
+  EXPECT_EQ(Get32(done, 100), 1u << 17) << "the DBB word: received timecode";
   EXPECT_EQ(Get32(done, 152), 0u);
   EXPECT_EQ(Status(2).level, 1u);
 
