@@ -105,7 +105,8 @@ std::int32_t ReceiveSerialOn(CQVB7Card* port, StreamsBase* data) {
   };
   // Only an interrupt from now on counts: a signal left from bytes that are already waiting
   // would end the first wait at once with nothing new.
-  plat::ResetEvent(port->GetInterruptEventHandle(kQVB7InterruptRS422Receive));
+  const plat::HANDLE event = port->GetInterruptEventHandle(kQVB7InterruptRS422Receive);
+  plat::ResetEvent(event);
   std::int64_t n = 0;
   bool failed = false;
   // Ends when length bytes are in, when a wait passes (or an interrupt comes) without a
@@ -117,7 +118,9 @@ std::int32_t ReceiveSerialOn(CQVB7Card* port, StreamsBase* data) {
       break;
     }
     if ((status & kRs422ByteReady) == 0) {
-      if (!port->WaitForRS422Interrupt(kRs422WaitMs) || !read(RegRS422Control, &status)) {
+      // Without a subscription to interrupt 15 there is no event to wait on: the wait fails
+      // at once rather than sleeping.
+      if (event == nullptr || !port->WaitForRS422Interrupt(kRs422WaitMs) || !read(RegRS422Control, &status)) {
         break;
       }
       if ((status & kRs422ByteReady) == 0) {
