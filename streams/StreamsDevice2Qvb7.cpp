@@ -3,7 +3,6 @@
 #include <new>
 
 #include "device/BoardCapabilities.h"
-#include "device/CQVB7DeviceScanner.h"
 #include "device/QVB7Register.h"
 #include "streams/CQVB7CardComponent.h"
 #include "streams/StreamsDeviceQvb7.h"
@@ -55,18 +54,10 @@ std::int32_t StreamsDevice2Qvb7::OpenDevice(bool acquire) {
     return StreamsStatus::Ok;  // the claim held stays, with what it changed, until the close
   }
   StreamsDataDevice& settings = Settings();
-  const std::int32_t index = settings.ParamAsInt(P::BoardIndex);
-  if (index < 0) {
-    return StreamsStatus::NotSupported;
-  }
   // The card opens the board the scanner's record names, as the features describe it.
   QVB7DeviceInfo info;
-  {
-    CQVB7DeviceScanner scanner(true, CQVB7DeviceScanner::kDefaultBoardTypeMask);
-    if (static_cast<std::size_t>(index) >= scanner.GetDeviceInfoList().size() ||
-        !scanner.GetDeviceInfoByIndex(static_cast<std::uint32_t>(index), info, false)) {
-      return StreamsStatus::NotSupported;
-    }
+  if (!ScannedBoard(settings.ParamAsInt(P::BoardIndex), &info)) {
+    return StreamsStatus::NotSupported;
   }
   if (card_ == nullptr) {
     card_ = new (std::nothrow) CQVB7Card(static_cast<std::uint16_t>(info.boardNumber), false,

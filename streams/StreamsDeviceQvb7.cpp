@@ -19,6 +19,15 @@ constexpr std::uint32_t kRs422Enable = 0xC9;
 
 StreamsDevice* CreateStreamsDeviceQvb7() { return new StreamsDeviceQvb7; }
 
+bool ScannedBoard(std::int32_t index, QVB7DeviceInfo* info) {
+  if (index < 0) {
+    return false;
+  }
+  CQVB7DeviceScanner scanner(true, CQVB7DeviceScanner::kDefaultBoardTypeMask);
+  return static_cast<std::size_t>(index) < scanner.GetDeviceInfoList().size() &&
+         scanner.GetDeviceInfoByIndex(static_cast<std::uint32_t>(index), *info, false);
+}
+
 StreamsDeviceQvb7::StreamsDeviceQvb7() : table_(std::make_unique<StreamsDeviceQvb7CardTable>()) {
   SetName(StreamsKindName::DeviceQvb7);
 }
@@ -34,19 +43,11 @@ std::int32_t StreamsDeviceQvb7::OpenDevice(bool) {
     return StreamsStatus::NotSupported;  // opened already: close first
   }
   StreamsDataDevice& settings = Settings();
-  const std::int32_t index = settings.ParamAsInt(P::BoardIndex);
-  if (index < 0) {
-    return StreamsStatus::NotSupported;
-  }
   // The card objects open the board the scanner's record names, so that every report and
   // every card speak of the same board on a machine with boards of several types.
   QVB7DeviceInfo info;
-  {
-    CQVB7DeviceScanner scanner(true, CQVB7DeviceScanner::kDefaultBoardTypeMask);
-    if (static_cast<std::size_t>(index) >= scanner.GetDeviceInfoList().size() ||
-        !scanner.GetDeviceInfoByIndex(static_cast<std::uint32_t>(index), info, false)) {
-      return StreamsStatus::NotSupported;
-    }
+  if (!ScannedBoard(settings.ParamAsInt(P::BoardIndex), &info)) {
+    return StreamsStatus::NotSupported;
   }
   const auto number = static_cast<std::uint16_t>(info.boardNumber);
   const auto types = static_cast<std::uint16_t>(info.boardType);

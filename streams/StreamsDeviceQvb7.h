@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "device/CQVB7Card.h"
+#include "device/QVB7DeviceInfo.h"
 #include "streams/CQVB7CardComponent.h"
 #include "streams/StreamsDataBuffer.h"
 #include "streams/StreamsDataFrame.h"
@@ -104,6 +105,10 @@ class StreamsDeviceQvb7 : public StreamsDevice {
 
   std::unique_ptr<StreamsDeviceQvb7CardTable> table_;
 };
+
+// The scanner's record of the board at `index` (boards of types 0x1CE, scanned now); false
+// for a negative index or one with no board.
+bool ScannedBoard(std::int32_t index, QVB7DeviceInfo* info);
 
 // How a node's transfer treats the ring and the captured frame. The defaults are the
 // capture device node's.
