@@ -39,6 +39,19 @@ std::int32_t FoldVideoFormatVariant(QVB7VideoFormat* format) {
   return f >= 23 && f <= 25 ? 1 : 0;
 }
 
+bool ChannelModeFromSettings(StreamsDataDevice& settings, std::int64_t* flags, std::int32_t* mode) {
+  *flags = settings.ParamAsInt64(StreamsDeviceParam::Flags);
+  if ((*flags & StreamsDeviceFlags::Video) == 0) {
+    return false;
+  }
+  const std::int32_t direction = settings.ParamAsInt(StreamsDeviceParam::Direction);
+  if (direction != StreamsDirection::Playout && direction != StreamsDirection::Capture) {
+    return false;
+  }
+  *mode = direction == StreamsDirection::Capture ? 1 : 0;
+  return true;
+}
+
 bool ProgramFrameRingChannel(CQVB7Card& card, std::int64_t flags, QVB7Channel channel, std::uint32_t control_register,
                              std::int32_t mode, bool allow_vanc, QVB7VideoFormat* video_format,
                              QVB7FrameBufferFormat* frame_buffer_format) {

@@ -54,6 +54,9 @@ class CQVB7CardComponent : public CQVB7Card {
   std::int32_t mode_ = 1;
 };
 
+// The settings' flags and the channel mode their direction asks for (1 capture, 0 playout);
+// false without the video flag or for a direction that is neither.
+bool ChannelModeFromSettings(StreamsDataDevice& settings, std::int64_t* flags, std::int32_t* mode);
 // The channel's programming for a frame ring, on any card: the present formats read where
 // `video_format` is 0 or `frame_buffer_format` 23 or more (false, nothing written, when one
 // cannot be read; the formats used are left in both), then mode, RP188 as the flags ask,

@@ -127,15 +127,11 @@ std::int32_t StreamsDevice2Qvb7::Close() {
 
 std::int32_t StreamsDevice2Qvb7::ConfigureFromSettings() {
   StreamsDataDevice& settings = Settings();
-  const std::int64_t flags = settings.ParamAsInt64(P::Flags);
-  if ((flags & StreamsDeviceFlags::Video) == 0) {
+  std::int64_t flags = 0;
+  std::int32_t mode = 0;
+  if (!ChannelModeFromSettings(settings, &flags, &mode)) {
     return StreamsStatus::NotSupported;
   }
-  const std::int32_t direction = settings.ParamAsInt(P::Direction);
-  if (direction != StreamsDirection::Playout && direction != StreamsDirection::Capture) {
-    return StreamsStatus::NotSupported;
-  }
-  const std::int32_t mode = direction == StreamsDirection::Capture ? 1 : 0;
   const QVB7FrameBufferFormat fbf = FrameBufferFormatFromSettings(settings);
   const QVB7VideoFormat vf = VideoFormatFromSettings(settings);
   const bool ok = SetupFrameRing(flags, vf, fbf, mode);

@@ -103,15 +103,11 @@ std::int32_t StreamsDeviceQvb7::OpenDevice(bool) {
   }
 
   if ((t.card_mask & StreamsCardMask::Capture) != 0) {
-    const std::int64_t flags = settings.ParamAsInt64(P::Flags);
-    if ((flags & StreamsDeviceFlags::Video) == 0) {
+    std::int64_t flags = 0;
+    std::int32_t mode = 0;
+    if (!ChannelModeFromSettings(settings, &flags, &mode)) {
       return StreamsStatus::NotSupported;
     }
-    const std::int32_t direction = settings.ParamAsInt(P::Direction);
-    if (direction != StreamsDirection::Playout && direction != StreamsDirection::Capture) {
-      return StreamsStatus::NotSupported;
-    }
-    const std::int32_t mode = direction == StreamsDirection::Capture ? 1 : 0;
     const std::uint32_t frames = settings.ParamAsUInt(P::BufferFrames);
     t.capture1 = make_component();
     if (!t.capture1->IsOpen()) {
