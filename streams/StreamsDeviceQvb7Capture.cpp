@@ -371,15 +371,11 @@ std::int32_t TransferFrameOnCards(CQVB7Card* const cards[2], StreamsDataFrame* f
     if (present != 0) {
       VYXTimeBase time_base;
       image->GetTimeBaseParam(I::TimeBase, &time_base);
-      if (rules.timecode_from_dbb) {
-        VYXTimeCode2 code;
+      auto frame_of = [&](auto code) {
         code.SetRP188(status.rp188.DBB, status.rp188.Low, status.rp188.High, time_base);
-        frame_timecode = code.GetFrame();
-      } else {
-        VYXTimeCode code;
-        code.SetRP188(status.rp188.DBB, status.rp188.Low, status.rp188.High, time_base);
-        frame_timecode = code.GetFrame();
-      }
+        return code.GetFrame();
+      };
+      frame_timecode = rules.timecode_from_dbb ? frame_of(VYXTimeCode2{}) : frame_of(VYXTimeCode{});
       drop = VYXTimeCode2::IsRP188DropFrame(status.rp188.Low);
     }
     image->SetParam(I::Timecode, frame_timecode);
