@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr std::uint32_t kWhole = 0xFFFFFFFFu;
-
 // Board types the constructor tries, in this order.
 constexpr std::uint32_t kConstructorTypeOrder[] = {BOARDTYPE_MSD,  BOARDTYPE_MHD,  BOARDTYPE_OEM4Q,
                                                    BOARDTYPE_TZ1, BOARDTYPE_QVB7, BOARDTYPE_PYLE};
@@ -84,7 +82,7 @@ void CQVB7Card::StoreActiveFrameBuffer(QVB7BoardID board_id, QVB7FrameGeometry g
 
 QVB7BoardID CQVB7Card::GetBoardID() {
   std::uint32_t id = kQVB7BoardIDNotFound;
-  ReadRegister(RegBoardID, &id, kWhole, 0);
+  ReadRegister(RegBoardID, &id, kWholeRegister, 0);
   return id;
 }
 
@@ -92,13 +90,13 @@ std::string& CQVB7Card::GetBoardIDString(std::string& name) { return BoardIDToNa
 
 std::uint32_t CQVB7Card::GetRegister54() {
   std::uint32_t value = 0;
-  ReadRegister(RegReserved54, &value, kWhole, 0);
+  ReadRegister(RegReserved54, &value, kWholeRegister, 0);
   return value;
 }
 
 std::uint32_t CQVB7Card::GetRegister55() {
   std::uint32_t value = 0;
-  ReadRegister(RegReserved55, &value, kWhole, 0);
+  ReadRegister(RegReserved55, &value, kWholeRegister, 0);
   return value;
 }
 
@@ -118,7 +116,7 @@ bool CQVB7Card::IsFrameBufferSizeSetBySoftware() {
 bool CQVB7Card::GetFrameBufferSizeInfo(std::uint32_t* frame_size, std::uint32_t* frame_count) {
   if (!IsFrameBufferSizeSetBySoftware()) return false;
   std::uint32_t control = 0;
-  if (!ReadRegister(RegCh1Control, &control, kWhole, 0)) return false;
+  if (!ReadRegister(RegCh1Control, &control, kWholeRegister, 0)) return false;
   // Codes 0, 1, 2, 3: four, two, one times the base count, or half of it; the frame size
   // shrinks or grows by the same factor, so the frame memory stays the same.
   const std::uint32_t code = (control & kSizeCodeMask) >> kSizeCodeShift;
@@ -134,9 +132,9 @@ bool CQVB7Card::GetFrameBufferSizeInfo(std::uint32_t* frame_size, std::uint32_t*
 bool CQVB7Card::SetFrameBufferSizeCode(std::uint32_t code) {
   if (code > 3 || !BoardCanSetFrameBufferSize(board_id_)) return false;
   std::uint32_t control = 0;
-  if (!ReadRegister(RegCh1Control, &control, kWhole, 0)) return false;
+  if (!ReadRegister(RegCh1Control, &control, kWholeRegister, 0)) return false;
   control = (control & ~kSizeCodeMask) | (code << kSizeCodeShift) | kSizeSetBySoftware;
-  if (!WriteRegister(RegCh1Control, control, kWhole, 0)) return false;
+  if (!WriteRegister(RegCh1Control, control, kWholeRegister, 0)) return false;
   return GetFrameBufferSizeInfo(&active_frame_buffer_size_, &active_frame_buffer_count_);
 }
 
@@ -150,12 +148,16 @@ bool CQVB7Card::FrameBufferSizeChanges(QVB7Channel, QVB7FrameGeometry geometry, 
 
 // --- Register 0 and the virtual format registers -------------------------------------------
 
-bool CQVB7Card::SetControlMode(std::uint32_t mode) { return WriteRegister(kVRegControlMode, mode, kWhole, 0); }
+bool CQVB7Card::SetControlMode(std::uint32_t mode) {
+  return WriteRegister(kVRegControlMode, mode, kWholeRegister, 0);
+}
 
-bool CQVB7Card::GetControlMode(std::uint32_t* mode) { return ReadRegister(kVRegControlMode, mode, kWhole, 0); }
+bool CQVB7Card::GetControlMode(std::uint32_t* mode) {
+  return ReadRegister(kVRegControlMode, mode, kWholeRegister, 0);
+}
 
 bool CQVB7Card::SetBoardInUseFlag(std::uint32_t value) {
-  return WriteRegister(kVRegBoardInUse, value & 0xFF, kWhole, 0);
+  return WriteRegister(kVRegBoardInUse, value & 0xFF, kWholeRegister, 0);
 }
 
 bool CQVB7Card::SetStandard(QVB7Standard standard) {
@@ -191,11 +193,11 @@ bool CQVB7Card::SetSmpte372(std::uint32_t value) { return WriteRegister(RegGloba
 bool CQVB7Card::GetSmpte372(std::uint32_t* value) { return ReadRegister(RegGlobalControl, value, 0x8000, 15); }
 
 bool CQVB7Card::SetProgressivePicture(std::uint32_t value) {
-  return WriteRegister(kVRegProgressivePicture, value, kWhole, 0);
+  return WriteRegister(kVRegProgressivePicture, value, kWholeRegister, 0);
 }
 
 bool CQVB7Card::GetProgressivePicture(std::uint32_t* value) {
-  if (ReadRegister(kVRegProgressivePicture, value, kWhole, 0)) return true;
+  if (ReadRegister(kVRegProgressivePicture, value, kWholeRegister, 0)) return true;
   *value = 0;
   return false;
 }
@@ -224,10 +226,12 @@ bool CQVB7Card::GetFrameGeometry(QVB7FrameGeometry* geometry) {
 }
 
 bool CQVB7Card::GetSecondaryVideoFormat(std::uint32_t* format) {
-  return ReadRegister(kVRegSecondaryVideoFormat, format, kWhole, 0);
+  return ReadRegister(kVRegSecondaryVideoFormat, format, kWholeRegister, 0);
 }
 
-bool CQVB7Card::GetInputSelect(std::uint32_t* select) { return ReadRegister(kVRegInputSelect, select, kWhole, 0); }
+bool CQVB7Card::GetInputSelect(std::uint32_t* select) {
+  return ReadRegister(kVRegInputSelect, select, kWholeRegister, 0);
+}
 
 // --- Channel control ------------------------------------------------------------------------
 
@@ -264,23 +268,27 @@ bool CQVB7Card::GetFrameBufferSizeCode(QVB7Channel channel, std::uint32_t* code)
 // --- Status, timing, VANC, RP188 --------------------------------------------------------------
 
 bool CQVB7Card::SetOutputTiming(std::uint32_t timing) {
-  return WriteRegister(RegOutputTimingControl, timing, kWhole, 0);
+  return WriteRegister(RegOutputTimingControl, timing, kWholeRegister, 0);
 }
 
 bool CQVB7Card::GetOutputTiming(std::uint32_t* timing) {
-  return ReadRegister(RegOutputTimingControl, timing, kWhole, 0);
+  return ReadRegister(RegOutputTimingControl, timing, kWholeRegister, 0);
 }
 
-bool CQVB7Card::GetLineCount(std::uint32_t* count) { return ReadRegister(RegLineCount, count, kWhole, 0); }
+bool CQVB7Card::GetLineCount(std::uint32_t* count) {
+  return ReadRegister(RegLineCount, count, kWholeRegister, 0);
+}
 
-bool CQVB7Card::GetStatusRegister(std::uint32_t* value) { return ReadRegister(RegStatus, value, kWhole, 0); }
+bool CQVB7Card::GetStatusRegister(std::uint32_t* value) {
+  return ReadRegister(RegStatus, value, kWholeRegister, 0);
+}
 
 bool CQVB7Card::GetInputStatusRegister(std::uint32_t* value) {
-  return ReadRegister(RegInputStatus, value, kWhole, 0);
+  return ReadRegister(RegInputStatus, value, kWholeRegister, 0);
 }
 
 bool CQVB7Card::GetSDIInput3GStatusRegister(std::uint32_t* value) {
-  return ReadRegister(RegSDIInput3GStatus, value, kWhole, 0);
+  return ReadRegister(RegSDIInput3GStatus, value, kWholeRegister, 0);
 }
 
 bool CQVB7Card::SetVidProcVANC(std::uint32_t value) { return WriteRegister(RegVidProcControl, value, 0x1800, 11); }

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr std::uint32_t kWhole = 0xFFFFFFFFu;
 constexpr std::uint32_t kNoBitFileChoice = 0x40000000u;  // virtual register 10100 bit 30
 
 bool IsSD(QVB7VideoFormat f) { return f >= 32 && f <= 37; }
@@ -39,7 +38,9 @@ std::uint32_t CQVB7Card::BitfileNeededForFormat(QVB7BoardID board_id, QVB7VideoF
   std::uint32_t control_mode = 0;
   if (GetControlMode(&control_mode) && control_mode == 1) flag = true;
   std::uint32_t choice = 0;
-  if (ReadRegister(kVRegBitFileChoice, &choice, kWhole, 0) && (choice & kNoBitFileChoice) != 0) return 0;
+  if (ReadRegister(kVRegBitFileChoice, &choice, kWholeRegister, 0) && (choice & kNoBitFileChoice) != 0) {
+    return 0;
+  }
 
   std::uint32_t candidate = 0;
   if (board_id == kQVB7BoardMervaZs || board_id == kQVB7BoardMervaZs2) {

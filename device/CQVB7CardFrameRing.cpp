@@ -117,7 +117,7 @@ bool CQVB7Card::WaitForRS422Interrupt(std::uint32_t timeout_ms) { return WaitFor
 bool CQVB7Card::WaitForFieldID(std::uint32_t field) {
   const bool waited = WaitForVerticalInterrupt();
   std::uint32_t status = 0;
-  ReadRegister(RegStatus, &status, 0xFFFFFFFFu, 0);
+  ReadRegister(RegStatus, &status, kWholeRegister, 0);
   if (((status >> kFieldBit) & 1u) == field) return waited;
   return WaitForVerticalInterrupt();
 }

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr std::uint32_t kWhole = 0xFFFFFFFFu;
-
 // Whether the owner process still runs: a process that cannot be opened because access is
 // denied runs too.
 bool OwnerLives(std::uint32_t process_id) {
@@ -25,8 +23,8 @@ bool CQVB7Card::AcquireBoardOwnership(std::uint32_t application_code, std::uint3
   std::uint32_t owner_code = 0;
   std::uint32_t owner_pid = 0;
   auto read_owner = [&] {
-    return ReadRegister(kVRegOwnerApplication, &owner_code, kWhole, 0) &&
-           ReadRegister(kVRegOwnerProcessId, &owner_pid, kWhole, 0);
+    return ReadRegister(kVRegOwnerApplication, &owner_code, kWholeRegister, 0) &&
+           ReadRegister(kVRegOwnerProcessId, &owner_pid, kWholeRegister, 0);
   };
   if (!read_owner()) return false;
   // A board without owner (process id 0) is cleared too, which resets its use count.
@@ -38,13 +36,13 @@ bool CQVB7Card::AcquireBoardOwnership(std::uint32_t application_code, std::uint3
       if (!read_owner()) return false;
     }
     if (owner_pid == 0) {
-      if (!WriteRegister(kVRegOwnerApplication, application_code, kWhole, 0)) return false;
-      WriteRegister(kVRegOwnerUseCount, 0, kWhole, 0);
-      WriteRegister(kVRegOwnerUseCount, 1, kWhole, 0);
-      return WriteRegister(kVRegOwnerProcessId, process_id, kWhole, 0);
+      if (!WriteRegister(kVRegOwnerApplication, application_code, kWholeRegister, 0)) return false;
+      WriteRegister(kVRegOwnerUseCount, 0, kWholeRegister, 0);
+      WriteRegister(kVRegOwnerUseCount, 1, kWholeRegister, 0);
+      return WriteRegister(kVRegOwnerProcessId, process_id, kWholeRegister, 0);
     }
     if (owner_code == application_code && owner_pid == process_id) {
-      return WriteRegister(kVRegOwnerUseCount, 1, kWhole, 0);
+      return WriteRegister(kVRegOwnerUseCount, 1, kWholeRegister, 0);
     }
   }
   return false;
@@ -54,19 +52,19 @@ bool CQVB7Card::ReleaseBoardOwnership(std::uint32_t application_code, std::uint3
   std::uint32_t owner_code = 0;
   std::uint32_t owner_pid = 0;
   std::uint32_t uses = 0;
-  if (!ReadRegister(kVRegOwnerApplication, &owner_code, kWhole, 0) ||
-      !ReadRegister(kVRegOwnerProcessId, &owner_pid, kWhole, 0) ||
-      !ReadRegister(kVRegOwnerUseCount, &uses, kWhole, 0)) {
+  if (!ReadRegister(kVRegOwnerApplication, &owner_code, kWholeRegister, 0) ||
+      !ReadRegister(kVRegOwnerProcessId, &owner_pid, kWholeRegister, 0) ||
+      !ReadRegister(kVRegOwnerUseCount, &uses, kWholeRegister, 0)) {
     return false;
   }
   if (owner_code != application_code || owner_pid != process_id) return false;
-  if (uses > 1) return WriteRegister(kVRegReleaseOneUse, 1, kWhole, 0);
+  if (uses > 1) return WriteRegister(kVRegReleaseOneUse, 1, kWholeRegister, 0);
   if (uses == 1) return ForceReleaseBoardOwnership(application_code, process_id);
   return true;
 }
 
 bool CQVB7Card::ForceReleaseBoardOwnership(std::uint32_t /*application_code*/, std::uint32_t process_id) {
-  if (!WriteRegister(kVRegForceRelease, process_id, kWhole, 0)) return false;
-  WriteRegister(kVRegOwnerUseCount, 0, kWhole, 0);
+  if (!WriteRegister(kVRegForceRelease, process_id, kWholeRegister, 0)) return false;
+  WriteRegister(kVRegOwnerUseCount, 0, kWholeRegister, 0);
   return true;
 }

@@ -149,7 +149,7 @@ void CQVB7DeviceScanner::FillAudioCapabilities(QVB7DeviceInfo& info, CQVB7Card& 
   info.audioOutputDestinations.clear();
   if (BoardHasAudioSystem0(id)) {
     std::uint32_t control = 0;
-    if (!card.ReadRegister(RegAudControl, &control, 0xFFFFFFFFu, 0)) control = 0;
+    if (!card.ReadRegister(RegAudControl, &control, kWholeRegister, 0)) control = 0;
     info.audioSampleRates.push_back(48000);
     if (BoardSupportsAudio96k(id)) info.audioSampleRates.push_back(96000);
     info.audioBitsPerSample.push_back(32);

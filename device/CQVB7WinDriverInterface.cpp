@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr std::uint32_t kWhole = 0xFFFFFFFFu;
-
 // Boards whose first two frame-buffer pointers both take the mapped address, and whose third
 // lies at the board's frame-buffer offset.
 constexpr std::uint32_t kSplitFrameBufferBoards[] = {0x00000000u, 0x10113800u, 0x10113801u, 0x10114400u,
@@ -115,7 +113,7 @@ bool CQVB7WinDriverInterface::Open(std::uint16_t board_number, bool display_erro
   // format 0).
   open_ = true;
   board_id_ = 0xFFFFFFFFu;
-  ReadRegister(RegBoardID, &board_id_, kWhole, 0);
+  ReadRegister(RegBoardID, &board_id_, kWholeRegister, 0);
   std::uint32_t geometry = 0;
   ReadRegister(RegGlobalControl, &geometry, 0x78, 3);
   std::uint32_t format_low = 0;
@@ -124,7 +122,7 @@ bool CQVB7WinDriverInterface::Open(std::uint16_t board_number, bool display_erro
   ReadRegister(RegCh1Control, &format_high, 0x40, 6);
   const std::uint32_t format = ((format_high & 1) << 4) | (format_low & 0xF);
   // The server's board keeps the PCI device number its own driver gave it.
-  if (!IsRemote()) WriteRegister(kVRegPciDeviceNumber, pci_device_number, kWhole, 0);
+  if (!IsRemote()) WriteRegister(kVRegPciDeviceNumber, pci_device_number, kWholeRegister, 0);
   InitOpenState(static_cast<QVB7FrameGeometry>(geometry), static_cast<QVB7FrameBufferFormat>(format));
   return true;
 }
@@ -203,10 +201,12 @@ bool CQVB7WinDriverInterface::ReadRegister(std::uint32_t register_num, std::uint
   return true;
 }
 
-bool CQVB7WinDriverInterface::ClearVirtualRegister10054() { return WriteRegister(kVRegClear10054, 0, kWhole, 0); }
+bool CQVB7WinDriverInterface::ClearVirtualRegister10054() {
+  return WriteRegister(kVRegClear10054, 0, kWholeRegister, 0);
+}
 
 bool CQVB7WinDriverInterface::ReadDriverWord(std::uint32_t* value) {
-  return ReadRegister(kVRegDriverWord, value, kWhole, 0);
+  return ReadRegister(kVRegDriverWord, value, kWholeRegister, 0);
 }
 
 bool CQVB7WinDriverInterface::ReservedQuery() { return false; }
@@ -375,7 +375,7 @@ bool CQVB7WinDriverInterface::MapFrameBuffers() {
     return false;
   }
   std::uint32_t board_id = board_id_;
-  ReadRegister(RegBoardID, &board_id, kWhole, 0);
+  ReadRegister(RegBoardID, &board_id, kWholeRegister, 0);
   void* const address = AddressOf(answer.address);
   frame_buffers_[0] = address;
   frame_buffers_[1] = address;
@@ -385,7 +385,7 @@ bool CQVB7WinDriverInterface::MapFrameBuffers() {
 
 bool CQVB7WinDriverInterface::UnmapFrameBuffers() {
   std::uint32_t board_id = board_id_;
-  ReadRegister(RegBoardID, &board_id, kWhole, 0);
+  ReadRegister(RegBoardID, &board_id, kWholeRegister, 0);
   void* const address = HasSplitFrameBuffers(board_id) ? frame_buffers_[1] : frame_buffers_[0];
   if (address == nullptr) return true;
   const bool ok = SendMemory(kQVB7MemoryFrameBuffers, plat::KSPROPERTY_TYPE_SET, ValueOf(address), nullptr);

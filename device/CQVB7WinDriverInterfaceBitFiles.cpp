@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr std::uint32_t kWhole = 0xFFFFFFFFu;
-
 constexpr std::uint32_t kFlashReadCommand = 11;
 constexpr std::uint32_t kFlashBusy = 0x100;
 // Reads of the flash status before a word is given up: a word takes a few microseconds, a
@@ -52,16 +50,19 @@ bool CQVB7WinDriverInterface::DriverGetBitFileInformation(QVB7BitFileInfo* info,
 bool CQVB7WinDriverInterface::ReadBitFileHeaderFromFlash(QVB7BitFileInfo* info) {
   std::uint8_t header[kQVB7FlashHeaderSize];
   for (std::uint32_t i = 0; i < kQVB7FlashHeaderSize / 4; ++i) {
-    if (!WriteRegister(RegReserved59, 4 * i, kWhole, 0) || !WriteRegister(RegReserved58, kFlashReadCommand, kWhole, 0)) {
+    if (!WriteRegister(RegReserved59, 4 * i, kWholeRegister, 0) ||
+        !WriteRegister(RegReserved58, kFlashReadCommand, kWholeRegister, 0)) {
       return false;
     }
     std::uint32_t status = kFlashBusy;
     int polls = 0;
     do {
-      if (polls++ == kFlashBusyPollLimit || !ReadRegister(RegReserved58, &status, kWhole, 0)) return false;
+      if (polls++ == kFlashBusyPollLimit || !ReadRegister(RegReserved58, &status, kWholeRegister, 0)) {
+        return false;
+      }
     } while ((status & kFlashBusy) != 0);
     std::uint32_t word = 0;
-    if (!ReadRegister(RegReserved61, &word, kWhole, 0)) return false;
+    if (!ReadRegister(RegReserved61, &word, kWholeRegister, 0)) return false;
     for (std::uint32_t b = 0; b < 4; ++b) header[4 * i + b] = static_cast<std::uint8_t>(word >> (8 * b));
   }
   return ParseBitFileHeader(header, info);
@@ -78,15 +79,15 @@ bool CQVB7WinDriverInterface::SwitchBitfile(QVB7BoardID board_id, std::uint32_t 
   }
   for (std::uint32_t n = 0; n < count; ++n) {
     values[n] = 0;
-    read[n] = ReadRegister(n, &values[n], kWhole, 0);
+    read[n] = ReadRegister(n, &values[n], kWholeRegister, 0);
   }
   // The load resets the interrupt logic; what this object had enabled is enabled again after.
   const std::uint32_t enabled = enabled_interrupts_;
   for (std::uint32_t type = 0; type <= kQVB7InterruptTypeLast; ++type) ConfigureInterrupt(false, type);
-  const bool loaded = WriteRegister(kVRegLoadBitFile, bitfile, kWhole, 0);
+  const bool loaded = WriteRegister(kVRegLoadBitFile, bitfile, kWholeRegister, 0);
   // Only values that were read go back: an unread register keeps what the load gave it.
   for (std::uint32_t n = 0; n < count; ++n) {
-    if (read[n] && !LoadOwnsRegister(n)) WriteRegister(n, values[n], kWhole, 0);
+    if (read[n] && !LoadOwnsRegister(n)) WriteRegister(n, values[n], kWholeRegister, 0);
   }
   for (std::uint32_t type = 0; type <= kQVB7InterruptTypeLast; ++type) {
     if ((enabled & (1u << type)) != 0) ConfigureInterrupt(true, type);

@@ -56,5 +56,8 @@ enum QVB7Register : std::uint32_t {
   kVRegBoardInUse = 10374,        // low byte
 };
 
+// The mask of a whole-register access.
+inline constexpr std::uint32_t kWholeRegister = 0xFFFFFFFFu;
+
 // The driver word's bit of a driver that takes the newer event requests (Id 11).
 inline constexpr std::uint32_t kQVB7DriverWordNewEvents = 0x2000u;

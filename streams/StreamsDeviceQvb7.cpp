@@ -91,11 +91,11 @@ std::int32_t StreamsDeviceQvb7::OpenDevice(bool) {
   if ((t.card_mask & StreamsCardMask::Rs422) != 0) {
     t.rs422 = make_card();
     std::uint32_t control = 0;
-    t.rs422->ReadRegister(RegRS422Control, &control, 0xFFFFFFFF, 0);
+    t.rs422->ReadRegister(RegRS422Control, &control, kWholeRegister, 0);
     if ((control & kRs422PresentBit) != 0) {
       t.saved_rs422_control = control;
       t.rs422_set_up = true;
-      t.rs422->WriteRegister(RegRS422Control, control | kRs422Enable, 0xFFFFFFFF, 0);
+      t.rs422->WriteRegister(RegRS422Control, control | kRs422Enable, kWholeRegister, 0);
       if (!t.rs422->EnableRS422Interrupt() || !t.rs422->SubscribeRS422Interrupt()) {
         result = StreamsStatus::NotSupported;
       }
@@ -156,7 +156,7 @@ std::int32_t StreamsDeviceQvb7::Close() {
   t.component3.reset();
   if (t.rs422) {
     if (t.rs422_set_up) {
-      t.rs422->WriteRegister(RegRS422Control, t.saved_rs422_control, 0xFFFFFFFF, 0);
+      t.rs422->WriteRegister(RegRS422Control, t.saved_rs422_control, kWholeRegister, 0);
       t.rs422->DisableRS422Interrupt();
       t.rs422->UnsubscribeRS422Interrupt();
     }

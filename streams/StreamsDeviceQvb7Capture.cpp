@@ -101,7 +101,7 @@ std::int32_t ReceiveSerialOn(CQVB7Card* port, StreamsBase* data) {
   }
   auto read = [port](std::uint32_t reg, std::uint32_t* value) {
     *value = 0;
-    return port->ReadRegister(reg, value, 0xFFFFFFFF, 0);
+    return port->ReadRegister(reg, value, kWholeRegister, 0);
   };
   // Only an interrupt from now on counts: a signal left from bytes that are already waiting
   // would end the first wait at once with nothing new.

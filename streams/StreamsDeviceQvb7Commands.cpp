@@ -134,7 +134,7 @@ std::int32_t TransmitSerialOn(CQVB7Card* port, StreamsBase* data) {
   }
   std::int64_t sent = 0;
   // Stops at the first byte the port does not take: the count is what really went out.
-  while (sent < length && port->WriteRegister(RegRS422Transmit, bytes[sent], 0xFFFFFFFF, 0)) {
+  while (sent < length && port->WriteRegister(RegRS422Transmit, bytes[sent], kWholeRegister, 0)) {
     ++sent;
   }
   buffer->SetParam(StreamsBufferParam::DoneCount, sent);

@@ -5,6 +5,7 @@
 
 #include "device/BoardCapabilities.h"
 #include "device/CQVB7DeviceScanner.h"
+#include "device/QVB7Register.h"
 #include "streams/StreamsDeviceQvb7.h"
 #include "streams/StreamsStampParam.h"
 #include "system/VYXPixelFormat.h"
@@ -24,7 +25,7 @@ constexpr std::int32_t kLastFrameBufferFormat = 22;
 
 std::uint32_t ReadWhole(CQVB7Card* card, std::uint32_t reg, std::uint32_t preset) {
   std::uint32_t value = preset;
-  card->ReadRegister(reg, &value, 0xFFFFFFFF, 0);
+  card->ReadRegister(reg, &value, kWholeRegister, 0);
   return value;
 }
 
