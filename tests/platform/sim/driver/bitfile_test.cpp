@@ -72,17 +72,8 @@ TEST_F(SimDriverTest, LoadingABitFileChangesExactlyTheRegistersOfTheLoad) {
   plat::CloseDeviceHandle(h);
 }
 
-class FlashTest : public SimDriverTest {
+class FlashTest : public SimBoardTest {
  protected:
-  void SetUp() override {
-    SimDriverTest::SetUp();
-    h_ = OpenBoard(kType8Guid, 0);
-    ASSERT_NE(h_, plat::INVALID_HANDLE_VALUE);
-  }
-  void TearDown() override {
-    plat::CloseDeviceHandle(h_);
-    SimDriverTest::TearDown();
-  }
   // The read command at `address`; the number of reads of 58 that showed busy (up to `limit`).
   int Command(std::uint32_t address, int limit = 100) {
     EXPECT_TRUE(WriteRegister(h_, kType8Guid, kKsCode, 59, address));
@@ -100,7 +91,6 @@ class FlashTest : public SimDriverTest {
     EXPECT_TRUE(ReadRegister(h_, kType8Guid, kKsCode, 61, &v));
     return v;
   }
-  plat::HANDLE h_ = plat::INVALID_HANDLE_VALUE;
 };
 
 TEST_F(FlashTest, ReadCommandGivesTheWordAtTheAddressLowByteFirstAfterABriefBusy) {

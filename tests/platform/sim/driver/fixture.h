@@ -108,3 +108,18 @@ class SimDriverTest : public ::testing::Test {
   static plat::sim::Machine& machine() { return plat::sim::Machine::Get(); }
 };
 
+// Board 0 of type 8 open as the system opens it for the whole test.
+class SimBoardTest : public SimDriverTest {
+ protected:
+  void SetUp() override {
+    SimDriverTest::SetUp();
+    h_ = OpenBoard(kType8Guid, 0);
+    ASSERT_NE(h_, plat::INVALID_HANDLE_VALUE);
+  }
+  void TearDown() override {
+    plat::CloseDeviceHandle(h_);
+    SimDriverTest::TearDown();
+  }
+  plat::HANDLE h_ = plat::INVALID_HANDLE_VALUE;
+};
+

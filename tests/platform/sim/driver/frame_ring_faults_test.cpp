@@ -6,22 +6,8 @@
 
 namespace {
 
-inline void Put64(Record& r, std::size_t at, std::uint64_t v) {
-  Put32(r, at, static_cast<std::uint32_t>(v));
-  Put32(r, at + 4, static_cast<std::uint32_t>(v >> 32));
-}
-
-class RingFaultTest : public SimDriverTest {
+class RingFaultTest : public SimBoardTest {
  public:
-  void SetUp() override {
-    SimDriverTest::SetUp();
-    h_ = OpenBoard(kType8Guid, 0);
-    ASSERT_NE(h_, plat::INVALID_HANDLE_VALUE);
-  }
-  void TearDown() override {
-    plat::CloseDeviceHandle(h_);
-    SimDriverTest::TearDown();
-  }
   // Id 6: command 24, spec 28, first 32, last 36, options from 44.
   plat::BOOL Control(std::uint32_t command, std::uint32_t spec, std::uint32_t first = 0, std::uint32_t last = 0,
                      bool audio = false) {
@@ -59,7 +45,6 @@ class RingFaultTest : public SimDriverTest {
     done->assign(160, 0);
     return plat::DeviceIoControl(h_, kKsCode, r.data(), 360, done->data(), 160, nullptr);
   }
-  plat::HANDLE h_ = plat::INVALID_HANDLE_VALUE;
 };
 
 TEST_F(RingFaultTest, AForcedStatusShowsItsStateAndLevelOverTheRingsRange) {

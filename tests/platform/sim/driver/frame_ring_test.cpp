@@ -37,18 +37,8 @@ struct TransferArgs {
   std::uint32_t bytes = 0;
 };
 
-class FrameRingTest : public SimDriverTest {
+class FrameRingTest : public SimBoardTest {
  protected:
-  void SetUp() override {
-    SimDriverTest::SetUp();
-    h_ = OpenBoard(kType8Guid, 0);
-    ASSERT_NE(h_, plat::INVALID_HANDLE_VALUE);
-  }
-  void TearDown() override {
-    plat::CloseDeviceHandle(h_);
-    SimDriverTest::TearDown();
-  }
-
   plat::BOOL Control(std::uint32_t command, std::uint32_t spec, std::int32_t v1 = 0, std::int32_t v2 = 0,
                      std::int32_t v3 = 0, std::uint8_t option0 = 0) {
     Record r = Head(56, kType8Guid, 6, kSet);
@@ -94,7 +84,6 @@ class FrameRingTest : public SimDriverTest {
     return k;
   }
 
-  plat::HANDLE h_ = plat::INVALID_HANDLE_VALUE;
 };
 
 TEST_F(FrameRingTest, StatesThroughInitStartPauseStopAndAbort) {

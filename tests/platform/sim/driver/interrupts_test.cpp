@@ -7,11 +7,6 @@
 
 namespace {
 
-inline void Put64(Record& r, std::size_t at, std::uint64_t v) {
-  Put32(r, at, static_cast<std::uint32_t>(v));
-  Put32(r, at + 4, static_cast<std::uint32_t>(v >> 32));
-}
-
 // Interrupt request (Id 3): type at 28; get enables, set disables.
 Record InterruptRecord(const plat::GUID& set, std::uint32_t flags, std::uint32_t type) {
   Record r = Head(32, set, 3, flags);
