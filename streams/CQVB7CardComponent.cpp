@@ -52,9 +52,18 @@ bool ChannelModeFromSettings(StreamsDataDevice& settings, std::int64_t* flags, s
   return true;
 }
 
-bool ProgramFrameRingChannel(CQVB7Card& card, std::int64_t flags, QVB7Channel channel, std::uint32_t control_register,
-                             std::int32_t mode, bool allow_vanc, QVB7VideoFormat* video_format,
-                             QVB7FrameBufferFormat* frame_buffer_format) {
+void QVB7ChannelRecord::Select(bool second_channel, std::int32_t mode_of_set_up) {
+  const bool capture = mode_of_set_up == 1;
+  channel = second_channel ? kQVB7Channel2 : kQVB7Channel1;
+  control_register = second_channel ? kCh2ControlRegister : kCh1ControlRegister;
+  channel_spec = static_cast<QVB7ChannelSpec>((capture ? 2u : 0u) + (second_channel ? 1u : 0u));
+  mode = mode_of_set_up;
+}
+
+bool ProgramFrameRingChannel(CQVB7Card& card, std::int64_t flags, const QVB7ChannelRecord& record, bool allow_vanc,
+                             QVB7VideoFormat* video_format, QVB7FrameBufferFormat* frame_buffer_format) {
+  const QVB7Channel channel = record.channel;
+  const std::int32_t mode = record.mode;
   const bool capture = mode == 1;
   // The present formats are read before anything is written, so an unreadable one programs
   // nothing.
@@ -78,7 +87,7 @@ bool ProgramFrameRingChannel(CQVB7Card& card, std::int64_t flags, QVB7Channel ch
   QVB7Standard standard = kQVB7StandardUnknown;
   if (allow_vanc && (flags & StreamsDeviceFlags::Vanc) != 0 && card.GetStandard(&standard) && standard == 0) {
     card.SetEnableVANCData(true, false);
-    card.WriteRegister(control_register, 1, 0x80000000u, 31);
+    card.WriteRegister(record.control_register, 1, 0x80000000u, 31);
   }
   if (capture) {
     card.WriteRegister(kCh1ControlRegister, 0, 0x400, 10);
@@ -105,14 +114,8 @@ CQVB7CardComponent::~CQVB7CardComponent() { UnsubscribeVerticalInterrupt(); }
 bool CQVB7CardComponent::SetupFrameRing(std::int64_t flags, bool second_channel, QVB7VideoFormat video_format,
                                         QVB7FrameBufferFormat frame_buffer_format, std::int32_t mode,
                                         std::uint32_t frames) {
-  const bool capture = mode == 1;
-  channel_ = second_channel ? kQVB7Channel2 : kQVB7Channel1;
-  control_register_ = second_channel ? kCh2ControlRegister : kCh1ControlRegister;
-  channel_spec_ = static_cast<QVB7ChannelSpec>((capture ? 2u : 0u) + (second_channel ? 1u : 0u));
-  mode_ = mode;
-
-  if (!ProgramFrameRingChannel(*this, flags, channel_, control_register_, mode, true, &video_format,
-                               &frame_buffer_format)) {
+  record_.Select(second_channel, mode);
+  if (!ProgramFrameRingChannel(*this, flags, record_, true, &video_format, &frame_buffer_format)) {
     return false;
   }
 
@@ -135,10 +138,10 @@ bool CQVB7CardComponent::SetupFrameRing(std::int64_t flags, bool second_channel,
   if (n <= 0) {
     return false;  // an empty ring
   }
-  start_frame_ = static_cast<std::int32_t>(second_channel ? n : 0);
-  end_frame_ = static_cast<std::int32_t>(start_frame_ + n - 1);
+  record_.start_frame = static_cast<std::int32_t>(second_channel ? n : 0);
+  record_.end_frame = static_cast<std::int32_t>(record_.start_frame + n - 1);
 
-  InitStoppedFrameRing(*this, channel_spec_, start_frame_, end_frame_, flags);
+  InitStoppedFrameRing(*this, record_.channel_spec, record_.start_frame, record_.end_frame, flags);
   return true;
 }
 

@@ -10,6 +10,22 @@
 
 class StreamsDataDevice;
 
+// A frame-ring channel as a set-up programs it: the ring's frame range, the channel's
+// control register and number, its channel spec and mode (1 capture, 0 playout). Before any
+// set-up, the values a capture set-up of channel 1 gives.
+struct QVB7ChannelRecord {
+  std::int32_t start_frame = 0;
+  std::int32_t end_frame = 0;
+  std::uint32_t control_register = 1;
+  QVB7Channel channel = kQVB7Channel1;
+  QVB7ChannelSpec channel_spec = kQVB7ChannelSpecCapture1;
+  std::int32_t mode = 1;
+
+  // Channel 1 (control register 1, spec 2 or 0) or channel 2 (register 5, spec 3 or 1) for
+  // the mode; the frame range is left as it was.
+  void Select(bool second_channel, std::int32_t mode_of_set_up);
+};
+
 class CQVB7CardComponent : public CQVB7Card {
  public:
   // The card of (board number, display errors off, board types of `board_type_mask`, local),
@@ -38,33 +54,27 @@ class CQVB7CardComponent : public CQVB7Card {
   // and writes its VYX id and variant back (1080p 50, 59.94 and 60 have two card forms).
   QVB7VideoFormat VideoFormatFromSettings(StreamsDataDevice& settings);
 
-  std::int32_t start_frame() const { return start_frame_; }
-  std::int32_t end_frame() const { return end_frame_; }
-  std::uint32_t control_register() const { return control_register_; }
-  QVB7Channel channel() const { return channel_; }
-  QVB7ChannelSpec channel_spec() const { return channel_spec_; }
-  std::int32_t mode() const { return mode_; }
+  std::int32_t start_frame() const { return record_.start_frame; }
+  std::int32_t end_frame() const { return record_.end_frame; }
+  std::uint32_t control_register() const { return record_.control_register; }
+  QVB7Channel channel() const { return record_.channel; }
+  QVB7ChannelSpec channel_spec() const { return record_.channel_spec; }
+  std::int32_t mode() const { return record_.mode; }
 
  private:
-  std::int32_t start_frame_ = 0;
-  std::int32_t end_frame_ = 0;
-  std::uint32_t control_register_ = 1;
-  QVB7Channel channel_ = kQVB7Channel1;
-  QVB7ChannelSpec channel_spec_ = kQVB7ChannelSpecCapture1;
-  std::int32_t mode_ = 1;
+  QVB7ChannelRecord record_;
 };
 
 // The settings' flags and the channel mode their direction asks for (1 capture, 0 playout);
 // false without the video flag or for a direction that is neither.
 bool ChannelModeFromSettings(StreamsDataDevice& settings, std::int64_t* flags, std::int32_t* mode);
-// The channel's programming for a frame ring, on any card: the present formats read where
+// The programming of the record's channel for a frame ring, on any card: the present formats read where
 // `video_format` is 0 or `frame_buffer_format` 23 or more (false, nothing written, when one
 // cannot be read; the formats used are left in both), then mode, RP188 as the flags ask,
 // formats, VANC (only with `allow_vanc`, the flag and the 1080i standard) and, for capture,
 // bit 10 of channel 1's control cleared.
-bool ProgramFrameRingChannel(CQVB7Card& card, std::int64_t flags, QVB7Channel channel, std::uint32_t control_register,
-                             std::int32_t mode, bool allow_vanc, QVB7VideoFormat* video_format,
-                             QVB7FrameBufferFormat* frame_buffer_format);
+bool ProgramFrameRingChannel(CQVB7Card& card, std::int64_t flags, const QVB7ChannelRecord& channel, bool allow_vanc,
+                             QVB7VideoFormat* video_format, QVB7FrameBufferFormat* frame_buffer_format);
 // Stops the ring of `spec`, then initialises it for frames start to end with audio and RP188
 // as the flags ask; the initialisation's result.
 bool InitStoppedFrameRing(CQVB7Card& card, QVB7ChannelSpec spec, std::int32_t start_frame, std::int32_t end_frame,

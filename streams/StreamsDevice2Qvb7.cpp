@@ -22,7 +22,6 @@ constexpr std::uint32_t kVRegDefaultPixelKind = 10269;
 constexpr std::uint32_t kVReg10272 = 10272;
 constexpr std::uint32_t kVRegInputVideoFormat = 10273;
 constexpr std::uint32_t kVReg10367 = 10367;
-constexpr std::uint32_t kCh1ControlRegister = 1;
 constexpr std::int32_t kLastFrame = 6;
 constexpr std::int32_t kLastFrameSecondChannel = 2;
 
@@ -107,7 +106,7 @@ std::int32_t StreamsDevice2Qvb7::Close() {
         card_->DisableRS422Interrupt();
         card_->UnsubscribeRS422Interrupt();
       }
-      card_->StopFrameRing(channel_spec_);
+      card_->StopFrameRing(record_.channel_spec);
       card_->SetControlMode(saved_control_mode_);
       card_->SetBoardInUseFlag(0);
       card_->UnsubscribeVerticalInterrupt();
@@ -144,23 +143,19 @@ bool StreamsDevice2Qvb7::SetupFrameRing(std::int64_t flags, QVB7VideoFormat vide
                                         QVB7FrameBufferFormat frame_buffer_format, std::int32_t mode) {
   ReadWhole(kVReg10272, 0);
   ReadWhole(kVRegInputVideoFormat, 0);
-  control_register_ = kCh1ControlRegister;
-  channel_ = kQVB7Channel1;
-  channel_spec_ = mode == 1 ? kQVB7ChannelSpecCapture1 : kQVB7ChannelSpecPlayout1;
-  mode_ = mode;
+  record_.Select(false, mode);  // always channel 1
   // No VANC: the prepare step of this node sizes images without VANC lines.
-  if (!ProgramFrameRingChannel(*card_, flags, channel_, control_register_, mode, false, &video_format,
-                               &frame_buffer_format)) {
+  if (!ProgramFrameRingChannel(*card_, flags, record_, false, &video_format, &frame_buffer_format)) {
     return false;
   }
   vreg10121_ = ReadWhole(kVReg10121, 0);
   card_->GetBoardID();
   QVB7FrameGeometry geometry{};
   card_->GetFrameGeometry(&geometry);
-  start_frame_ = 0;
-  end_frame_ = (flags & StreamsDeviceFlags::SecondChannel) != 0 ? kLastFrameSecondChannel : kLastFrame;
+  record_.start_frame = 0;
+  record_.end_frame = (flags & StreamsDeviceFlags::SecondChannel) != 0 ? kLastFrameSecondChannel : kLastFrame;
   PrintToDebugger((flags & StreamsDeviceFlags::Audio) != 0 ? "---> With Audio\n" : "---> Without Audio\n");
-  return InitStoppedFrameRing(*card_, channel_spec_, start_frame_, end_frame_, flags);
+  return InitStoppedFrameRing(*card_, record_.channel_spec, record_.start_frame, record_.end_frame, flags);
 }
 
 QVB7FrameBufferFormat StreamsDevice2Qvb7::FrameBufferFormatFromSettings(StreamsDataDevice& settings) {
@@ -214,14 +209,14 @@ void StreamsDevice2Qvb7::SetPixelFormat(std::int32_t pixel_format) {
   if (card_ == nullptr) return;
   const QVB7FrameBufferFormat format = FrameBufferFormatOfId(pixel_format);
   if (BoardSupportsFrameBufferFormat(card_->GetBoardID(), format)) {
-    card_->SetFrameBufferFormat(channel_, format, true);
+    card_->SetFrameBufferFormat(record_.channel, format, true);
   }
 }
 
 std::int32_t StreamsDevice2Qvb7::GetPixelFormat() {
   if (card_ == nullptr) return 0;
   QVB7FrameBufferFormat format = kQVB7FrameBufferFormatEnd;
-  card_->GetFrameBufferFormat(channel_, &format);
+  card_->GetFrameBufferFormat(record_.channel, &format);
   return static_cast<std::int32_t>(VYXPixelFormatQvb7::FromQvb7(format));
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "device/CQVB7Card.h"
+#include "streams/CQVB7CardComponent.h"
 #include "streams/StreamsDataFrame.h"
 #include "streams/StreamsDevice.h"
 
@@ -68,12 +69,7 @@ class StreamsDevice2Qvb7 : public StreamsDevice {
 
   CQVB7Card* card() const { return card_; }
   bool acquired() const { return acquired_; }
-  std::int32_t start_frame() const { return start_frame_; }
-  std::int32_t end_frame() const { return end_frame_; }
-  std::uint32_t control_register() const { return control_register_; }
-  QVB7Channel channel() const { return channel_; }
-  QVB7ChannelSpec channel_spec() const { return channel_spec_; }
-  std::int32_t mode() const { return mode_; }
+  const QVB7ChannelRecord& channel_record() const { return record_; }
   std::uint32_t vreg10121() const { return vreg10121_; }
 
  private:
@@ -83,13 +79,8 @@ class StreamsDevice2Qvb7 : public StreamsDevice {
 
   CQVB7Card* card_ = nullptr;
   std::uint32_t saved_control_mode_ = 1;
-  // The channel record, with the values a capture set-up gives until the first one.
-  std::int32_t start_frame_ = 0;
-  std::int32_t end_frame_ = 0;
-  std::uint32_t control_register_ = 1;
-  QVB7Channel channel_ = kQVB7Channel1;
-  QVB7ChannelSpec channel_spec_ = kQVB7ChannelSpecCapture1;
-  std::int32_t mode_ = 1;
+  // Channel 1's record, with the values a capture set-up gives until the first one.
+  QVB7ChannelRecord record_;
   std::uint32_t vreg10121_ = 0;
   bool acquired_ = false;
   // What the claiming open used and changed, for the close to give back.

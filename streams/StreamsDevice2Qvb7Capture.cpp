@@ -43,7 +43,7 @@ std::int32_t StreamsDevice2Qvb7::GetData(StreamsBase* data) {
   }
   if (data != nullptr && data->IsName(StreamsKindName::DataStamp)) {
     // The node's own channel, as the settings report reads it.
-    return ReportRingStamp(card_, channel_spec_, static_cast<StreamsData*>(data), StreamsStatus::NotSupported);
+    return ReportRingStamp(card_, record_.channel_spec, static_cast<StreamsData*>(data), StreamsStatus::NotSupported);
   }
   return StreamsDevice::GetData(data);
 }

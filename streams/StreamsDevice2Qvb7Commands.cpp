@@ -46,27 +46,27 @@ std::int32_t StreamsDevice2Qvb7::Command(std::int64_t command) {
   switch (c) {
     case C::Start:
       WaitForFrame();
-      return answer(card_->StartFrameRing(channel_spec_));
+      return answer(card_->StartFrameRing(record_.channel_spec));
     case C::Pause:
     case C::PauseAlternate:
     case C::PauseFlagged:
       WaitForFrame();
-      return answer(card_->PauseFrameRing(channel_spec_, c == C::PauseFlagged));
+      return answer(card_->PauseFrameRing(record_.channel_spec, c == C::PauseFlagged));
     case C::Stop:
       WaitForFrame();
-      card_->StopFrameRing(channel_spec_);
-      return answer(card_->FlushFrameRing(channel_spec_));
+      card_->StopFrameRing(record_.channel_spec);
+      return answer(card_->FlushFrameRing(record_.channel_spec));
     case C::WaitFrameCard1:
       return answer(WaitForCardFrame(card_));
     case C::Flush:
-      return answer(card_->FlushFrameRing(channel_spec_));
+      return answer(card_->FlushFrameRing(record_.channel_spec));
     case C::Configure:
       return ConfigureFromSettings();
     default: {  // C::ActiveFrameCommand
       QVB7FrameRingStatus ring{};
-      card_->GetFrameRingStatus(channel_spec_, &ring);
+      card_->GetFrameRingStatus(record_.channel_spec, &ring);
       card_->SendFrameRingCommand15(kQVB7ChannelSpecPlayout1, ring.currentFrame);
-      return answer(card_->FlushFrameRing(channel_spec_));
+      return answer(card_->FlushFrameRing(record_.channel_spec));
     }
   }
 }

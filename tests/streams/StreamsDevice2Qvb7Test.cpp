@@ -230,12 +230,13 @@ TEST_F(SingleCardTest, ConstructedWithACaptureChannelRecord) {
   const StreamsDevice2Qvb7 node;
   EXPECT_STREQ(node.Name(), "StreamsDevice2Qvb7");
   EXPECT_EQ(node.card(), nullptr);
-  EXPECT_EQ(node.channel(), kQVB7Channel1);
-  EXPECT_EQ(node.control_register(), 1u);
-  EXPECT_EQ(node.channel_spec(), kQVB7ChannelSpecCapture1);
-  EXPECT_EQ(node.mode(), 1);
+  const QVB7ChannelRecord& r = node.channel_record();
+  EXPECT_EQ(r.channel, kQVB7Channel1);
+  EXPECT_EQ(r.control_register, 1u);
+  EXPECT_EQ(r.channel_spec, kQVB7ChannelSpecCapture1);
+  EXPECT_EQ(r.mode, 1);
   EXPECT_EQ(node.vreg10121(), 0u);
-  EXPECT_EQ(std::pair(node.start_frame(), node.end_frame()), std::pair(0, 0));
+  EXPECT_EQ(std::pair(r.start_frame, r.end_frame), std::pair(0, 0));
 }
 
 TEST_F(SingleCardTest, ConfigureSetsChannelOneUp) {
@@ -270,9 +271,11 @@ TEST_F(SingleCardTest, ConfigureSetsChannelOneUp) {
     EXPECT_EQ(Inits(), c.inits);
     if (c.status == StreamsStatus::Ok) {
       const bool capture = c.inits[0][0] == 2;
-      EXPECT_EQ(node.channel_spec(), capture ? 2u : 0u);
-      EXPECT_EQ(node.mode(), capture ? 1 : 0);
-      EXPECT_EQ(std::pair(node.start_frame(), node.end_frame()),
+      const QVB7ChannelRecord& r = node.channel_record();
+      EXPECT_EQ(r.channel_spec, capture ? 2u : 0u);
+      EXPECT_EQ(r.control_register, 1u);
+      EXPECT_EQ(r.mode, capture ? 1 : 0);
+      EXPECT_EQ(std::pair(r.start_frame, r.end_frame),
                 std::pair(0, static_cast<std::int32_t>(c.inits[0][2])));
       // The ring is stopped before its initialisation.
       std::vector<std::uint32_t> commands;
