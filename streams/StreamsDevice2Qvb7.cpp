@@ -43,7 +43,7 @@ std::int32_t StreamsDevice2Qvb7::SetData(StreamsBase* data) { return StreamsDevi
 
 std::uint32_t StreamsDevice2Qvb7::ReadWhole(std::uint32_t reg, std::uint32_t preset) const {
   std::uint32_t value = preset;
-  card_->ReadRegister(reg, &value, 0xFFFFFFFF, 0);
+  card_->ReadRegister(reg, &value, kWholeRegister, 0);
   return value;
 }
 
@@ -88,7 +88,7 @@ std::int32_t StreamsDevice2Qvb7::OpenDevice(bool acquire) {
   if ((control & kRs422PresentBit) != 0) {
     saved_rs422_control_ = control;
     rs422_set_up_ = true;
-    card_->WriteRegister(RegRS422Control, control | kRs422Enable, 0xFFFFFFFF, 0);
+    card_->WriteRegister(RegRS422Control, control | kRs422Enable, kWholeRegister, 0);
     if (!card_->EnableRS422Interrupt() || !card_->SubscribeRS422Interrupt()) {
       return StreamsStatus::NotSupported;
     }
@@ -102,7 +102,7 @@ std::int32_t StreamsDevice2Qvb7::Close() {
   if (card_ != nullptr) {
     if (acquired_) {
       if (rs422_set_up_) {
-        card_->WriteRegister(RegRS422Control, saved_rs422_control_, 0xFFFFFFFF, 0);
+        card_->WriteRegister(RegRS422Control, saved_rs422_control_, kWholeRegister, 0);
         card_->DisableRS422Interrupt();
         card_->UnsubscribeRS422Interrupt();
       }
@@ -223,14 +223,14 @@ std::int32_t StreamsDevice2Qvb7::GetPixelFormat() {
 std::int32_t StreamsDevice2Qvb7::GetInputVideoFormat() {
   if (card_ == nullptr) return 0;
   std::uint32_t value = 0;
-  if (!card_->ReadRegister(kVRegInputVideoFormat, &value, 0xFFFFFFFF, 0)) return 0;
+  if (!card_->ReadRegister(kVRegInputVideoFormat, &value, kWholeRegister, 0)) return 0;
   return VideoIdOf(static_cast<QVB7VideoFormat>(value));
 }
 
 std::int32_t StreamsDevice2Qvb7::GetDefaultPixelFormat() {
   if (card_ == nullptr) return 0;
   std::uint32_t value = 0;
-  if (!card_->ReadRegister(kVRegDefaultPixelKind, &value, 0xFFFFFFFF, 0)) return 0;
+  if (!card_->ReadRegister(kVRegDefaultPixelKind, &value, kWholeRegister, 0)) return 0;
   switch (value) {
     case 1: return 8;  // 10-bit RGB
     case 2: return 2;  // 8-bit YCbCr
