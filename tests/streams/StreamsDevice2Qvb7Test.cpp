@@ -146,7 +146,26 @@ TEST_F(SingleCardTest, TheOpenMatrix) {
   const Case cases[] = {
       {"open without claiming", "", {}, {}, false, StreamsStatus::Ok, unclaimed, untouched},
       {"application code 0", "", Set(D::AppSignature, 0), {}, true, StreamsStatus::Ok, unclaimed, untouched},
-      {"claim", "", {}, {}, true, StreamsStatus::Ok, claimed, restored},
+      {"claim", "", {}, {}, true, StreamsStatus::Ok,
+       [claimed](SingleCardTest& f, StreamsDevice2Qvb7& n) {
+         claimed(f, n);
+         // The claim comes before any write it guards; register 72 gains 0xC9 over its bits
+         // (0x202 as set, with bit 8, the port, the board's own).
+         const std::vector<LoggedRequest> log = f.Log();
+         std::size_t first_claim = log.size(), first_guarded = log.size();
+         std::vector<std::uint32_t> serial;
+         for (std::size_t i = 0; i < log.size(); ++i) {
+           if (IsClaimWrite(log[i]) && first_claim == log.size()) first_claim = i;
+           const bool guarded = IsWrite(log[i], kControlMode) || IsWrite(log[i], kBoardInUse) ||
+                                IsWrite(log[i], kRs422Control);
+           if (guarded && first_guarded == log.size()) first_guarded = i;
+           if (IsWrite(log[i], kRs422Control)) serial.push_back(log[i].value);
+         }
+         EXPECT_LT(first_claim, first_guarded);
+         EXPECT_EQ(serial, std::vector<std::uint32_t>{0x302 | 0xC9});
+         EXPECT_EQ(CountIf(log, IsRingCommand), 0u);  // the open sets no channel up
+       },
+       restored},
       {"refused by a live owner", "owner=1234", {}, {}, true, StreamsStatus::OwnedElsewhere,
        [](SingleCardTest& f, StreamsDevice2Qvb7& n) {
          EXPECT_FALSE(n.acquired());
