@@ -256,7 +256,10 @@ std::int32_t TransferFrameOnCards(CQVB7Card* const cards[2], StreamsDataFrame* f
       !(IsRunningState(ring.state) && (rules.accept_state1 || ring.state != 1))) {
     return StreamsStatus::DeviceFailed;
   }
-  if (output ? ring.bufferLevel >= ring.lastFrame - ring.firstFrame : ring.bufferLevel < 2) {
+  // Playout needs room: fewer frames waiting than the ring's span. The card's answer is
+  // compared in signed 64 bits, so a last frame below the first (no span) reads as full.
+  const std::int64_t span = std::int64_t{ring.lastFrame} - std::int64_t{ring.firstFrame};
+  if (output ? std::int64_t{ring.bufferLevel} >= span : ring.bufferLevel < 2) {
     return StreamsStatus::NotReady;
   }
   const std::uint32_t count = frame != nullptr ? frame->GetItemCount() : 0;

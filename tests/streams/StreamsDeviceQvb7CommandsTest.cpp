@@ -222,6 +222,36 @@ TEST_F(CommandTest, PlayoutWriteOfASingleImage) {
   machine().ClearLogs();
   EXPECT_EQ(node.Write(&image), StreamsStatus::NotReady);
   for (const LoggedRequest& r : Log()) EXPECT_NE(r.id, kIdTransfer);
+  // Room is fewer frames waiting than last minus first, in signed arithmetic: a card answering
+  // a last frame below its first has no room, however few frames wait.
+  struct RangeCase {
+    const char* what;
+    std::uint32_t first, last, level;
+    bool room;
+  };
+  const RangeCase ranges[] = {
+      {"one frame of room", 0, 1, 0, true},
+      {"as many waiting as the span", 0, 1, 1, false},
+      {"an empty span", 3, 3, 0, false},
+      {"last below first", 5, 2, 0, false},
+      {"last one past the top", 0xFFFFFFFFu, 0, 0, false},
+      {"the widest span", 0, 0xFFFFFFFFu, 0xFFFFFFFEu, true},
+  };
+  for (const RangeCase& c : ranges) {
+    SCOPED_TRACE(c.what);
+    machine().EditBoard(key_, [&c](plat::sim::Board& b) {
+      b.frame_rings().ForceStatus(0, 3, c.level);
+      b.frame_rings().ForceRange(0, c.first, c.last);
+    });
+    machine().ClearLogs();
+    const std::int32_t answer = node.Write(&image);
+    bool sent = false;
+    for (const LoggedRequest& r : Log()) sent = sent || r.id == kIdTransfer;
+    EXPECT_EQ(sent, c.room);
+    if (!c.room) {
+      EXPECT_EQ(answer, StreamsStatus::NotReady);
+    }
+  }
 }
 
 TEST_F(CommandTest, SerialTransmitSendsEachByteAndCountsWhatWent) {

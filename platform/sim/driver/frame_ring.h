@@ -126,14 +126,19 @@ class FrameRings {
   bool QueuePlayout(std::uint32_t spec, std::int64_t time, RingFrame* queued);
 
   // Test faults (frame_ring_faults.cpp). The status of `spec` answers `state` and `level`
-  // until the forcing is cleared; the next `count` transfers of `spec` are refused (below 0:
-  // all of them until cleared).
+  // until the forcing is cleared, and with ForceRange also `first` and `last` (after a
+  // ForceStatus); the next `count` transfers of `spec` are refused (below 0: all of them until
+  // cleared).
   struct ForcedStatus {
     bool on = false;
     std::uint32_t state = 0;
     std::uint32_t level = 0;
+    bool range = false;
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
   };
   void ForceStatus(std::uint32_t spec, std::uint32_t state, std::uint32_t level);
+  void ForceRange(std::uint32_t spec, std::uint32_t first, std::uint32_t last);
   void ClearFaults();
   const ForcedStatus* Forced(std::uint32_t spec) const;
   void RefuseTransfers(std::uint32_t spec, int count);

@@ -7,6 +7,14 @@ void FrameRings::ForceStatus(std::uint32_t spec, std::uint32_t state, std::uint3
   if (spec < kRingSpecCount) forced_[spec] = {true, state, level};
 }
 
+void FrameRings::ForceRange(std::uint32_t spec, std::uint32_t first, std::uint32_t last) {
+  if (spec < kRingSpecCount) {
+    forced_[spec].range = true;
+    forced_[spec].first = first;
+    forced_[spec].last = last;
+  }
+}
+
 void FrameRings::ClearFaults() {
   for (std::uint32_t spec = 0; spec < kRingSpecCount; ++spec) {
     forced_[spec] = {};

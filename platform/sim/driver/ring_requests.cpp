@@ -134,6 +134,10 @@ RequestOutcome Status(Board& board, std::vector<std::uint8_t>& record) {
   if (const FrameRings::ForcedStatus* forced = board.frame_rings().Forced(spec)) {
     Put32(status, rl::kStatusState, forced->state);
     Put32(status, rl::kStatusLevel, forced->level);
+    if (forced->range) {
+      Put32(status, rl::kStatusFirst, forced->first);
+      Put32(status, rl::kStatusLast, forced->last);
+    }
   }
   return Done();
 }
