@@ -230,13 +230,14 @@ class CQVB7Card : public CQVB7WinDriverInterface {
   // Writes the process id to 10186 (false when that fails), then 0 to 10055.
   bool ForceReleaseBoardOwnership(std::uint32_t application_code, std::uint32_t process_id);
 
- protected:
   // What the per-channel register lookups answer for a selector that names no channel: a
   // register number the driver refuses.
   static constexpr std::uint32_t kNoChannelRegister = 0xFFFFFFFFu;
   // The channel control register of a selector; kNoChannelRegister for a selector that names
   // no channel.
   static std::uint32_t ChannelControlRegister(QVB7Channel channel);
+
+ protected:
   // The timing range of the board and the format in force (CQVB7CardTiming.cpp).
   bool GetOutputTimingRange(QVB7TimingRange* range);
   // The register-14 half a timing offset asks for (horizontal or vertical) and register 14

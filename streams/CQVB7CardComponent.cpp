@@ -3,14 +3,13 @@
 #include <algorithm>
 
 #include "device/BoardCapabilities.h"
+#include "device/QVB7Register.h"
 #include "streams/StreamsDataDevice.h"
 #include "system/VYXPixelFormat.h"
 #include "system/VYXVideoFormat.h"
 
 namespace {
 
-constexpr std::uint32_t kCh1ControlRegister = 1;
-constexpr std::uint32_t kCh2ControlRegister = 5;
 constexpr std::uint32_t kCaptureFrames = 8;
 constexpr std::uint32_t kMaxPlayoutFrames = 14;
 // The geometry a playout set-up assumes when the board's cannot be read.
@@ -55,7 +54,6 @@ bool ChannelModeFromSettings(StreamsDataDevice& settings, std::int64_t* flags, s
 void QVB7ChannelRecord::Select(bool second_channel, std::int32_t mode_of_set_up) {
   const bool capture = mode_of_set_up == 1;
   channel = second_channel ? kQVB7Channel2 : kQVB7Channel1;
-  control_register = second_channel ? kCh2ControlRegister : kCh1ControlRegister;
   channel_spec = static_cast<QVB7ChannelSpec>((capture ? 2u : 0u) + (second_channel ? 1u : 0u));
   mode = mode_of_set_up;
 }
@@ -74,7 +72,7 @@ bool ProgramFrameRingChannel(CQVB7Card& card, std::int64_t flags, const QVB7Chan
     return false;
   }
 
-  card.WriteRegister(kCh2ControlRegister, 0, 0x80, 7);
+  card.WriteRegister(RegCh2Control, 0, 0x80, 7);
   card.SetMode(channel, static_cast<std::uint32_t>(mode), false);
   if ((flags & StreamsDeviceFlags::Timecode) != 0) {
     card.SetRP188Mode(channel, mode == 0 ? 1 : 0);
@@ -87,10 +85,10 @@ bool ProgramFrameRingChannel(CQVB7Card& card, std::int64_t flags, const QVB7Chan
   QVB7Standard standard = kQVB7StandardUnknown;
   if (allow_vanc && (flags & StreamsDeviceFlags::Vanc) != 0 && card.GetStandard(&standard) && standard == 0) {
     card.SetEnableVANCData(true, false);
-    card.WriteRegister(record.control_register, 1, 0x80000000u, 31);
+    card.WriteRegister(record.control_register(), 1, 0x80000000u, 31);
   }
   if (capture) {
-    card.WriteRegister(kCh1ControlRegister, 0, 0x400, 10);
+    card.WriteRegister(RegCh1Control, 0, 0x400, 10);
   }
   return true;
 }

@@ -10,17 +10,18 @@
 
 class StreamsDataDevice;
 
-// A frame-ring channel as a set-up programs it: the ring's frame range, the channel's
-// control register and number, its channel spec and mode (1 capture, 0 playout). Before any
-// set-up, the values a capture set-up of channel 1 gives.
+// A frame-ring channel as a set-up programs it: the ring's frame range, the channel's number,
+// its channel spec and mode (1 capture, 0 playout). Before any set-up, the values a capture
+// set-up of channel 1 gives.
 struct QVB7ChannelRecord {
   std::int32_t start_frame = 0;
   std::int32_t end_frame = 0;
-  std::uint32_t control_register = 1;
   QVB7Channel channel = kQVB7Channel1;
   QVB7ChannelSpec channel_spec = kQVB7ChannelSpecCapture1;
   std::int32_t mode = 1;
 
+  // The channel's control register (1 for channel 1, 5 for channel 2).
+  std::uint32_t control_register() const { return CQVB7Card::ChannelControlRegister(channel); }
   // Channel 1 (control register 1, spec 2 or 0) or channel 2 (register 5, spec 3 or 1) for
   // the mode; the frame range is left as it was.
   void Select(bool second_channel, std::int32_t mode_of_set_up);
@@ -56,7 +57,7 @@ class CQVB7CardComponent : public CQVB7Card {
 
   std::int32_t start_frame() const { return record_.start_frame; }
   std::int32_t end_frame() const { return record_.end_frame; }
-  std::uint32_t control_register() const { return record_.control_register; }
+  std::uint32_t control_register() const { return record_.control_register(); }
   QVB7Channel channel() const { return record_.channel; }
   QVB7ChannelSpec channel_spec() const { return record_.channel_spec; }
   std::int32_t mode() const { return record_.mode; }

@@ -251,7 +251,7 @@ TEST_F(SingleCardTest, ConstructedWithACaptureChannelRecord) {
   EXPECT_EQ(node.card(), nullptr);
   const QVB7ChannelRecord& r = node.channel_record();
   EXPECT_EQ(r.channel, kQVB7Channel1);
-  EXPECT_EQ(r.control_register, 1u);
+  EXPECT_EQ(r.control_register(), 1u);
   EXPECT_EQ(r.channel_spec, kQVB7ChannelSpecCapture1);
   EXPECT_EQ(r.mode, 1);
   EXPECT_EQ(node.vreg10121(), 0u);
@@ -292,7 +292,7 @@ TEST_F(SingleCardTest, ConfigureSetsChannelOneUp) {
       const bool capture = c.inits[0][0] == 2;
       const QVB7ChannelRecord& r = node.channel_record();
       EXPECT_EQ(r.channel_spec, capture ? 2u : 0u);
-      EXPECT_EQ(r.control_register, 1u);
+      EXPECT_EQ(r.control_register(), 1u);
       EXPECT_EQ(r.mode, capture ? 1 : 0);
       EXPECT_EQ(std::pair(r.start_frame, r.end_frame),
                 std::pair(0, static_cast<std::int32_t>(c.inits[0][2])));
