@@ -95,7 +95,7 @@ std::int32_t StreamsDevice2Qvb7::OpenDevice(bool acquire) {
   }
   card_->EnableVerticalInterrupt();
   card_->SubscribeVerticalInterrupt();
-  return FillBoardFeatures(*this);
+  return FillBoardFeatures(*this, info);  // from the record this open scanned
 }
 
 std::int32_t StreamsDevice2Qvb7::Close() {

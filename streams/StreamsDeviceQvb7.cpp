@@ -24,8 +24,7 @@ bool ScannedBoard(std::int32_t index, QVB7DeviceInfo* info) {
     return false;
   }
   CQVB7DeviceScanner scanner(true, CQVB7DeviceScanner::kDefaultBoardTypeMask);
-  return static_cast<std::size_t>(index) < scanner.GetDeviceInfoList().size() &&
-         scanner.GetDeviceInfoByIndex(static_cast<std::uint32_t>(index), *info, false);
+  return scanner.GetDeviceInfoByIndex(static_cast<std::uint32_t>(index), *info, false);
 }
 
 StreamsDeviceQvb7::StreamsDeviceQvb7() : table_(std::make_unique<StreamsDeviceQvb7CardTable>()) {
@@ -81,7 +80,7 @@ std::int32_t StreamsDeviceQvb7::OpenDevice(bool) {
 
   if ((t.card_mask & StreamsCardMask::Status) != 0) {
     t.status = make_card();
-    result = GetFeatures(t.status.get());
+    result = FillBoardFeatures(*this, info);  // from the record this open scanned
   }
 
   if ((t.card_mask & StreamsCardMask::Component1) != 0) t.component1 = make_component();

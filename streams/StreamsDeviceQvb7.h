@@ -140,6 +140,8 @@ std::int32_t ReportRingStamp(CQVB7Card* card, QVB7ChannelSpec spec, StreamsData*
 // Fills the node's features from the scanner's record for its settings' board index; 3 when
 // there is none.
 std::int32_t FillBoardFeatures(StreamsDevice& node);
+// Fills the node's features from the board's record (an open has it from ScannedBoard); 0.
+std::int32_t FillBoardFeatures(StreamsDevice& node, const QVB7DeviceInfo& info);
 
 // The byte buffer of a serial read or write on `port`: 7 without the port, 18 without data.
 std::int32_t SerialBufferOf(CQVB7Card* port, StreamsBase* data, StreamsDataBuffer** buffer, std::uint8_t** bytes,

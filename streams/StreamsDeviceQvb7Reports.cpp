@@ -133,14 +133,14 @@ std::int32_t ReportRingStamp(CQVB7Card* card, QVB7ChannelSpec spec, StreamsData*
 std::int32_t StreamsDeviceQvb7::GetFeatures(CQVB7Card*) { return FillBoardFeatures(*this); }
 
 std::int32_t FillBoardFeatures(StreamsDevice& node) {
-  const std::int32_t index = node.Settings().ParamAsInt(P::BoardIndex);
   QVB7DeviceInfo info;
-  {
-    CQVB7DeviceScanner scanner(true, CQVB7DeviceScanner::kDefaultBoardTypeMask);
-    if (index < 0 || !scanner.GetDeviceInfoByIndex(static_cast<std::uint32_t>(index), info, false)) {
-      return StreamsStatus::NotSupported;
-    }
+  if (!ScannedBoard(node.Settings().ParamAsInt(P::BoardIndex), &info)) {
+    return StreamsStatus::NotSupported;
   }
+  return FillBoardFeatures(node, info);
+}
+
+std::int32_t FillBoardFeatures(StreamsDevice& node, const QVB7DeviceInfo& info) {
   const QVB7BoardID board = info.boardID;
   StreamsDataDeviceFeatures& features = node.Features();
   features.ClearLists();
