@@ -19,6 +19,14 @@ bool IsFrameBufferFormat(QVB7FrameBufferFormat format) { return format >= 0 && f
 
 }  // namespace
 
+std::int32_t VideoIdOf(QVB7VideoFormat format) { return VYXVideoFormat::ClampIndex(VYXVideoFormatQvb7::FromQvb7(format)); }
+
+QVB7VideoFormat VideoFormatOfId(std::int32_t id) { return VYXVideoFormatQvb7::ToQvb7(VYXVideoFormat::ClampIndex(id)); }
+
+QVB7FrameBufferFormat FrameBufferFormatOfId(std::int32_t id) {
+  return id > 0 ? VYXPixelFormatQvb7::ToQvb7(static_cast<std::uint32_t>(id)) : kQVB7FrameBufferFormatEnd;
+}
+
 QVB7VideoFormat ApplyVideoFormatVariant(QVB7VideoFormat format, std::int32_t variant) {
   // 18 to 20 and 23 to 25 are the two card forms of 1080p 50, 59.94 and 60.
   const std::int32_t f = format;
@@ -156,7 +164,7 @@ QVB7FrameBufferFormat CQVB7CardComponent::FrameBufferFormatFromSettings(StreamsD
     id = static_cast<std::int32_t>(VYXPixelFormatQvb7::FromQvb7(present));
     settings.SetParam(StreamsDeviceParam::PixelFormat, id);
   }
-  return id > 0 ? VYXPixelFormatQvb7::ToQvb7(static_cast<std::uint32_t>(id)) : kQVB7FrameBufferFormatEnd;
+  return FrameBufferFormatOfId(id);
 }
 
 QVB7VideoFormat CQVB7CardComponent::VideoFormatFromSettings(StreamsDataDevice& settings) {
@@ -165,10 +173,10 @@ QVB7VideoFormat CQVB7CardComponent::VideoFormatFromSettings(StreamsDataDevice& s
     QVB7VideoFormat present = static_cast<QVB7VideoFormat>(0);
     GetVideoFormat(&present);
     const std::int32_t variant = FoldVideoFormatVariant(&present);
-    id = VYXVideoFormat::ClampIndex(VYXVideoFormatQvb7::FromQvb7(present));
+    id = VideoIdOf(present);
     settings.SetParam(StreamsDeviceParam::VideoFormat, id);
     settings.SetParam(StreamsDeviceParam::FormatVariant, variant);
   }
-  const QVB7VideoFormat format = VYXVideoFormatQvb7::ToQvb7(VYXVideoFormat::ClampIndex(id));
+  const QVB7VideoFormat format = VideoFormatOfId(id);
   return ApplyVideoFormatVariant(format, settings.ParamAsInt(StreamsDeviceParam::FormatVariant));
 }

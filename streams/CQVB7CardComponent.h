@@ -81,6 +81,13 @@ bool ProgramFrameRingChannel(CQVB7Card& card, std::int64_t flags, const QVB7Chan
 bool InitStoppedFrameRing(CQVB7Card& card, QVB7ChannelSpec spec, std::int32_t start_frame, std::int32_t end_frame,
                           std::int64_t flags);
 
+// The VYX video format id of a card format (0 for one with none).
+std::int32_t VideoIdOf(QVB7VideoFormat format);
+// The card format of a VYX video format id (ids out of range as 0).
+QVB7VideoFormat VideoFormatOfId(std::int32_t id);
+// The frame-buffer format of a VYX pixel format id; 23 for an id with none.
+QVB7FrameBufferFormat FrameBufferFormatOfId(std::int32_t id);
+
 // The card form of a 1080p 50, 59.94 or 60 format for a variant: 1 the 23 to 25 form, 2 the
 // 18 to 20 form; any other format or variant unchanged.
 QVB7VideoFormat ApplyVideoFormatVariant(QVB7VideoFormat format, std::int32_t variant);

@@ -25,12 +25,6 @@ constexpr std::uint32_t kVReg10367 = 10367;
 constexpr std::int32_t kLastFrame = 6;
 constexpr std::int32_t kLastFrameSecondChannel = 2;
 
-std::int32_t VideoIdOf(QVB7VideoFormat format) { return VYXVideoFormat::ClampIndex(VYXVideoFormatQvb7::FromQvb7(format)); }
-QVB7VideoFormat VideoFormatOfId(std::int32_t id) { return VYXVideoFormatQvb7::ToQvb7(VYXVideoFormat::ClampIndex(id)); }
-QVB7FrameBufferFormat FrameBufferFormatOfId(std::int32_t id) {
-  return id > 0 ? VYXPixelFormatQvb7::ToQvb7(static_cast<std::uint32_t>(id)) : kQVB7FrameBufferFormatEnd;
-}
-
 }  // namespace
 
 StreamsDevice* CreateStreamsDevice2Qvb7() { return new StreamsDevice2Qvb7; }

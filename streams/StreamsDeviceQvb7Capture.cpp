@@ -51,8 +51,7 @@ std::uint32_t Rp188FormatOf(const VYXTimeBase& time_base, bool drop) {
 
 // The frame-buffer format of an image's four-character code; 23 when it has none.
 QVB7FrameBufferFormat FrameBufferFormatOfCode(std::uint32_t code) {
-  const std::int32_t id = StreamsFourcc(code).GetPixelFormat();
-  return id > 0 ? VYXPixelFormatQvb7::ToQvb7(static_cast<std::uint32_t>(id)) : kQVB7FrameBufferFormatEnd;
+  return FrameBufferFormatOfId(StreamsFourcc(code).GetPixelFormat());
 }
 
 // Samples of audio frame `frame` at 48 kHz: the frames' cadence at the time base's rate.

@@ -29,8 +29,6 @@ std::uint32_t ReadWhole(CQVB7Card* card, std::uint32_t reg, std::uint32_t preset
   return value;
 }
 
-std::int32_t VideoIdOf(QVB7VideoFormat format) { return VYXVideoFormat::ClampIndex(VYXVideoFormatQvb7::FromQvb7(format)); }
-
 // Register 10269's default pixel kind: 10-bit RGB 3, 8-bit YCbCr 1, 8-bit RGBA 2, else
 // 10-bit YCbCr 0.
 std::int32_t DefaultPixelKindOf(std::uint32_t value) {
