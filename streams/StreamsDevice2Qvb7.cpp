@@ -15,8 +15,6 @@ namespace {
 
 namespace P = StreamsDeviceParam;
 
-constexpr std::uint32_t kRs422PresentBit = 0x100;
-constexpr std::uint32_t kRs422Enable = 0xC9;
 constexpr std::uint32_t kVReg10121 = 10121;
 constexpr std::uint32_t kVRegDefaultPixelKind = 10269;
 constexpr std::uint32_t kVReg10272 = 10272;
@@ -78,14 +76,8 @@ std::int32_t StreamsDevice2Qvb7::OpenDevice(bool acquire) {
   card_->SetControlMode(1);
   card_->SetBoardInUseFlag(1);
 
-  const std::uint32_t control = ReadWhole(RegRS422Control, 0);
-  if ((control & kRs422PresentBit) != 0) {
-    saved_rs422_control_ = control;
-    rs422_set_up_ = true;
-    card_->WriteRegister(RegRS422Control, control | kRs422Enable, kWholeRegister, 0);
-    if (!card_->EnableRS422Interrupt() || !card_->SubscribeRS422Interrupt()) {
-      return StreamsStatus::NotSupported;
-    }
+  if (!SetUpSerialPort(*card_, &serial_)) {
+    return StreamsStatus::NotSupported;
   }
   card_->EnableVerticalInterrupt();
   card_->SubscribeVerticalInterrupt();
@@ -95,11 +87,7 @@ std::int32_t StreamsDevice2Qvb7::OpenDevice(bool acquire) {
 std::int32_t StreamsDevice2Qvb7::Close() {
   if (card_ != nullptr) {
     if (acquired_) {
-      if (rs422_set_up_) {
-        card_->WriteRegister(RegRS422Control, saved_rs422_control_, kWholeRegister, 0);
-        card_->DisableRS422Interrupt();
-        card_->UnsubscribeRS422Interrupt();
-      }
+      RestoreSerialPort(*card_, serial_);
       card_->StopFrameRing(record_.channel_spec);
       card_->SetControlMode(saved_control_mode_);
       card_->SetBoardInUseFlag(0);
@@ -113,7 +101,7 @@ std::int32_t StreamsDevice2Qvb7::Close() {
   }
   // The claim is gone with the card: the next open starts afresh.
   acquired_ = false;
-  rs422_set_up_ = false;
+  serial_ = {};
   Log("Close: %s\n", Name());
   return StreamsStatus::Ok;
 }

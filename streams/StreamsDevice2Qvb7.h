@@ -11,6 +11,7 @@
 #include "streams/CQVB7CardComponent.h"
 #include "streams/StreamsDataFrame.h"
 #include "streams/StreamsDevice.h"
+#include "streams/StreamsDeviceQvb7.h"
 
 class StreamsDevice2Qvb7 : public StreamsDevice {
  public:
@@ -86,8 +87,7 @@ class StreamsDevice2Qvb7 : public StreamsDevice {
   // What the claiming open used and changed, for the close to give back.
   std::uint32_t claim_code_ = 0;
   std::uint32_t claim_pid_ = 0;
-  bool rs422_set_up_ = false;
-  std::uint32_t saved_rs422_control_ = 0;
+  SerialPortSetUp serial_;
 };
 
 // A new single-card device node, for the device factory.

@@ -17,6 +17,25 @@ constexpr std::uint32_t kRs422Enable = 0xC9;
 
 }  // namespace
 
+bool SetUpSerialPort(CQVB7Card& card, SerialPortSetUp* port) {
+  std::uint32_t control = 0;
+  card.ReadRegister(RegRS422Control, &control, kWholeRegister, 0);
+  if ((control & kRs422PresentBit) == 0) {
+    return true;
+  }
+  port->saved_control = control;
+  port->set_up = true;
+  card.WriteRegister(RegRS422Control, control | kRs422Enable, kWholeRegister, 0);
+  return card.EnableRS422Interrupt() && card.SubscribeRS422Interrupt();
+}
+
+void RestoreSerialPort(CQVB7Card& card, const SerialPortSetUp& port) {
+  if (!port.set_up) return;
+  card.WriteRegister(RegRS422Control, port.saved_control, kWholeRegister, 0);
+  card.DisableRS422Interrupt();
+  card.UnsubscribeRS422Interrupt();
+}
+
 StreamsDevice* CreateStreamsDeviceQvb7() { return new StreamsDeviceQvb7; }
 
 bool ScannedBoard(std::int32_t index, QVB7DeviceInfo* info) {
@@ -89,15 +108,8 @@ std::int32_t StreamsDeviceQvb7::OpenDevice(bool) {
 
   if ((t.card_mask & StreamsCardMask::Rs422) != 0) {
     t.rs422 = make_card();
-    std::uint32_t control = 0;
-    t.rs422->ReadRegister(RegRS422Control, &control, kWholeRegister, 0);
-    if ((control & kRs422PresentBit) != 0) {
-      t.saved_rs422_control = control;
-      t.rs422_set_up = true;
-      t.rs422->WriteRegister(RegRS422Control, control | kRs422Enable, kWholeRegister, 0);
-      if (!t.rs422->EnableRS422Interrupt() || !t.rs422->SubscribeRS422Interrupt()) {
-        result = StreamsStatus::NotSupported;
-      }
+    if (!SetUpSerialPort(*t.rs422, &t.serial)) {
+      result = StreamsStatus::NotSupported;
     }
   }
 
@@ -154,11 +166,7 @@ std::int32_t StreamsDeviceQvb7::Close() {
   t.component2.reset();
   t.component3.reset();
   if (t.rs422) {
-    if (t.rs422_set_up) {
-      t.rs422->WriteRegister(RegRS422Control, t.saved_rs422_control, kWholeRegister, 0);
-      t.rs422->DisableRS422Interrupt();
-      t.rs422->UnsubscribeRS422Interrupt();
-    }
+    RestoreSerialPort(*t.rs422, t.serial);
     t.rs422.reset();
   }
   t.status.reset();

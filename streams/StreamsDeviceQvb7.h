@@ -16,6 +16,13 @@
 #include "streams/StreamsDataFrame.h"
 #include "streams/StreamsDevice.h"
 
+// A serial port set up on a card and given back at the close: register 72 as it was and
+// whether the port is present (and so was set up).
+struct SerialPortSetUp {
+  bool set_up = false;
+  std::uint32_t saved_control = 0;
+};
+
 // The card objects of an open node and what the open changed on the board, for the close to
 // give back.
 struct StreamsDeviceQvb7CardTable {
@@ -35,8 +42,7 @@ struct StreamsDeviceQvb7CardTable {
   std::uint32_t claim_code = 0;
   std::uint32_t claim_pid = 0;
   bool set_in_use = false;       // the board-in-use flag set to 1
-  bool rs422_set_up = false;     // register 72 written and interrupt 15 enabled
-  std::uint32_t saved_rs422_control = 0;
+  SerialPortSetUp serial;        // register 72 written and interrupt 15 enabled
 
   bool HoldsCards() const {
     return component1 || component2 || component3 || rs422 || owner || status || capture1 || capture2;
@@ -146,6 +152,11 @@ std::int32_t FillBoardFeatures(StreamsDevice& node, const QVB7DeviceInfo& info);
 // The byte buffer of a serial read or write on `port`: 7 without the port, 18 without data.
 std::int32_t SerialBufferOf(CQVB7Card* port, StreamsBase* data, StreamsDataBuffer** buffer, std::uint8_t** bytes,
                             std::int64_t* length);
+// Reads register 72; when the port is present (bit 8), keeps it, enables the port (0xC9) and
+// subscribes its interrupt. False when the interrupt cannot be enabled or subscribed.
+bool SetUpSerialPort(CQVB7Card& card, SerialPortSetUp* port);
+// Writes register 72 back and drops the port's interrupt, for a port that was set up.
+void RestoreSerialPort(CQVB7Card& card, const SerialPortSetUp& port);
 // The serial receive into a byte buffer on the port's card, and the transmit from one.
 std::int32_t ReceiveSerialOn(CQVB7Card* port, StreamsBase* data);
 std::int32_t TransmitSerialOn(CQVB7Card* port, StreamsBase* data);
