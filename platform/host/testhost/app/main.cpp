@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/detail/environment.h"
 #include "platform/host/host.h"
 #include "platform/host/testhost/demanding_host.h"
 #include "platform/host/testhost/app/image_file.h"
@@ -110,9 +111,9 @@ bool ParseOptions(int argc, char** argv, Options* options) {
 // a machine the simulator can build.
 bool DescribeMachine(const std::vector<std::string>& items, std::string* error) {
   if (items.empty()) return true;
-  char inherited[4096] = {};
-  const plat::DWORD length = plat::GetEnvironmentVariableA(plat::sim::kMachineVariable, inherited, sizeof inherited);
-  std::string text = length > 0 && length < sizeof inherited ? inherited : "";
+  // The inherited description whole, however long: a cut one would silently lose items.
+  std::string text;
+  plat::detail::EnvironmentValue(plat::sim::kMachineVariable, &text);
   for (const std::string& item : items) text += (text.empty() ? "" : ",") + item;
   plat::sim::MachineConfig config;
   if (!plat::sim::ParseMachineConfig(text, &config, error)) return false;
