@@ -14,7 +14,6 @@
 #include "streams/StreamsDataVideoImage.h"
 #include "streams/StreamsDeviceQvb7.h"
 #include "streams/StreamsFourcc.h"
-#include "streams/StreamsPixelAspectTable.h"
 #include "system/VYXPixelFormat.h"
 #include "system/VYXTimeCode.h"
 #include "system/VYXVideoFormat.h"
@@ -145,6 +144,28 @@ std::int32_t ReceiveSerialOn(CQVB7Card* port, StreamsBase* data) {
 
 std::int32_t StreamsDeviceQvb7::PrepareFrame(StreamsDataFrame* frame) {
   return PrepareFrameOnCard(table_->capture1.get(), Settings(), frame, true);
+}
+
+void StreamsPixelAspect(std::int32_t width, std::int32_t height, std::int32_t* x, std::int32_t* y) {
+  std::int32_t display_width = width;
+  std::int32_t display_height = height;
+  bool found = false;
+  for (const StreamsPixelAspectRow& row : StreamsPixelAspectTable) {
+    if (row.width == width && row.height == height) {
+      found = true;
+      display_width = row.display_width;
+      display_height = row.display_height;
+    }
+  }
+  *x = 1;
+  *y = 1;
+  if (!found) return;
+  for (const StreamsPixelAspectRow& row : StreamsPixelAspectTable) {
+    if (row.width == display_width && row.height == display_height && row.widescreen == 0) {
+      *x = row.numerator;
+      *y = row.denominator;
+    }
+  }
 }
 
 std::int32_t PrepareFrameOnCard(CQVB7Card* card, StreamsDataDevice& settings, StreamsDataFrame* frame,
