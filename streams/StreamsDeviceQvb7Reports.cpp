@@ -1,6 +1,8 @@
 // The capture device's reports: the settings with the board's present state, the ring's
 // stamp, and the features the open gathers.
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "device/BoardCapabilities.h"
@@ -38,6 +40,14 @@ std::int32_t DefaultPixelKindOf(std::uint32_t value) {
     case 3: return 2;
     default: return 0;
   }
+}
+
+// The frames from the ring's first to its last, worked out in signed 64 bits over the card's
+// answer: a last frame below the first counts none, and a span wider than the 32-bit field
+// stops at its top instead of wrapping.
+std::uint32_t FrameCountOf(const QVB7FrameRingStatus& ring) {
+  const std::int64_t count = std::int64_t{ring.lastFrame} - std::int64_t{ring.firstFrame} + 1;
+  return static_cast<std::uint32_t>(std::clamp<std::int64_t>(count, 0, std::numeric_limits<std::uint32_t>::max()));
 }
 
 // The identifier text as a wide string by the process's multibyte conversion; byte by byte
@@ -99,7 +109,7 @@ std::int32_t ReportBoardState(CQVB7Card* card, StreamsDevice& node, StreamsDataD
   out->SetParam(P::FramesProcessed, ring.framesProcessed);
   out->SetParam(P::FramesDropped, ring.framesDropped);
   out->SetParam(P::BufferLevel, ring.bufferLevel);
-  out->SetParam(P::FrameCount, static_cast<std::uint32_t>(ring.lastFrame - ring.firstFrame + 1));
+  out->SetParam(P::FrameCount, FrameCountOf(ring));
   return StreamsStatus::Ok;
 }
 

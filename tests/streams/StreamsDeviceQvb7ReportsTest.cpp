@@ -1,6 +1,6 @@
 // The capture device's reports: the settings with the board's state read from the node's own
-// ring, the driver's reported registers, the stamp report, and the features of a board with
-// no entries left from an earlier fill.
+// ring, the driver's reported registers and the ring's frame count, the stamp report, and the
+// features of a board with no entries left from an earlier fill.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -41,6 +41,35 @@ TEST_F(ReportTest, SettingsReportTheBoardsFormatsAndTheCaptureRing) {
     if (r.id == kIdRingStatus) {
       EXPECT_EQ(RingSpec(r), 2u);
     }
+  }
+}
+
+// The ring's frame count is last - first + 1 over the card's whole answer: a last frame below
+// the first is no count at all, and a span past what the field holds stops at its top.
+TEST_F(ReportTest, FrameCountOfTheCardsRange) {
+  struct Case {
+    const char* what;
+    std::uint32_t first, last;
+    std::int64_t count;
+  };
+  const Case cases[] = {
+      {"the open's ring", 0, 7, 8},
+      {"one frame", 3, 3, 1},
+      {"last below first", 5, 2, 0},
+      {"last one past the top", 0xFFFFFFFFu, 0, 0},
+      {"the widest span", 0, 0xFFFFFFFFu, 0xFFFFFFFF},
+  };
+  StreamsDeviceQvb7& node = Open();
+  ASSERT_EQ(open_status_, StreamsStatus::Ok);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    machine().EditBoard(key_, [&c](plat::sim::Board& b) {
+      b.frame_rings().ForceStatus(2, 3, 2);
+      b.frame_rings().ForceRange(2, c.first, c.last);
+    });
+    StreamsDataDevice report;
+    ASSERT_EQ(node.GetData(&report), StreamsStatus::Ok);
+    EXPECT_EQ(report.ParamAsInt64(D::FrameCount), c.count);
   }
 }
 
