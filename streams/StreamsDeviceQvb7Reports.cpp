@@ -97,12 +97,13 @@ std::int32_t ReportBoardState(CQVB7Card* card, StreamsDevice& node, StreamsDataD
   out->SetParam(P::PixelFormat, VYXPixelFormatQvb7::FromQvb7(fbf));
   out->SetParam(P::VReg10367Clear, ReadWhole(card, kVReg10367, 1) == 0 ? 1 : 0);
   out->SetParam(P::DefaultPixelKind, DefaultPixelKindOf(ReadWhole(card, kVRegDefaultPixelKind, 0)));
+  // 10121 before the input format, and the input format before its variant; the form that
+  // does not fold reads and writes neither 10121 nor the variant.
+  if (fold_variants) out->SetParam(P::VReg10121Set, ReadWhole(card, kVReg10121, 0) != 0 ? 1 : 0);
   auto input = static_cast<QVB7VideoFormat>(ReadWhole(card, kVRegInputVideoFormat, 0));
-  if (fold_variants) {
-    out->SetParam(P::VReg10121Set, ReadWhole(card, kVReg10121, 0) != 0 ? 1 : 0);
-    out->SetParam(P::FormatVariant, FoldVideoFormatVariant(&input));
-  }
+  const std::int32_t variant = fold_variants ? FoldVideoFormatVariant(&input) : 0;
   out->SetParam(P::InputVideoFormat, VideoIdOf(input));
+  if (fold_variants) out->SetParam(P::FormatVariant, variant);
   out->SetParam(P::VReg10169, ReadWhole(card, kVReg10169, 0));
   QVB7FrameRingStatus ring{};
   card->GetFrameRingStatus(spec, &ring);

@@ -1,9 +1,12 @@
 // The capture device's reports: the settings with the board's state read from the node's own
-// ring, the driver's reported registers and the ring's frame count, the stamp report, and the
-// features of a board with no entries left from an earlier fill.
+// ring in the order the report takes them, the driver's reported registers and the ring's frame
+// count, the stamp report, and the features of a board with no entries left from an earlier
+// fill.
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <vector>
 
 #include "device/BoardCapabilities.h"
 #include "device/CQVB7DeviceScanner.h"
@@ -71,6 +74,45 @@ TEST_F(ReportTest, FrameCountOfTheCardsRange) {
     ASSERT_EQ(node.GetData(&report), StreamsStatus::Ok);
     EXPECT_EQ(report.ParamAsInt64(D::FrameCount), c.count);
   }
+}
+
+// A settings object that notes each value written, after the driver requests that came
+// before it: the reported virtual registers read (r<number>) and the ring status (ring).
+class OrderedSettings : public StreamsDataDevice {
+ public:
+  explicit OrderedSettings(BoardKey key) : key_(key) {}
+  std::int32_t SetParam(std::int32_t id, std::int64_t value) override {
+    TakeRequests();
+    events += " w" + std::to_string(id);
+    return StreamsDataDevice::SetParam(id, value);
+  }
+  void TakeRequests() {
+    const std::vector<LoggedRequest> log = plat::sim::Machine::Get().BoardLog(key_);
+    for (; seen_ < log.size(); ++seen_) {
+      const LoggedRequest& r = log[seen_];
+      if (r.id == kIdRegister && r.IsGet() && kReported.count(r.reg) != 0) events += " r" + std::to_string(r.reg);
+      if (r.id == kIdRingStatus) events += " ring";
+    }
+  }
+  std::string events;
+
+ private:
+  static inline const std::set<std::uint32_t> kReported = {10121, 10169, 10269, 10273, 10367};
+  BoardKey key_;
+  std::size_t seen_ = 0;
+};
+
+TEST_F(ReportTest, SettingsAreReadAndWrittenInTheReportsOrder) {
+  StreamsDeviceQvb7& node = Open();
+  ASSERT_EQ(open_status_, StreamsStatus::Ok);
+  machine().ClearLogs();
+  OrderedSettings report(key_);
+  ASSERT_EQ(node.GetData(&report), StreamsStatus::Ok);
+  report.TakeRequests();
+  // Video and pixel format; 10367 clear; 10269's kind; 10121 set; 10273 as the input format,
+  // then its variant; 10169; the ring's processed, dropped, level and count.
+  EXPECT_EQ(report.events,
+            " w7 w6 r10367 w12 r10269 w13 r10121 w17 r10273 w14 w16 r10169 w15 ring w8 w9 w10 w11");
 }
 
 TEST_F(ReportTest, TheDriversRegistersAsReported) {
