@@ -1,19 +1,16 @@
 // The capture device's reports: the settings with the board's state read from the node's own
 // ring in the order the report takes them, the driver's reported registers and the ring's frame
-// count, the stamp report, and the features of a board with no entries left from an earlier
-// fill.
+// count, the stamp report, and the features of known boards with no entries left from an
+// earlier fill.
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 #include <vector>
 
-#include "device/BoardCapabilities.h"
 #include "device/CQVB7DeviceScanner.h"
 #include "platform/clock.h"
 #include "streams/StreamsDataControl.h"
-#include "system/VYXPixelFormat.h"
-#include "system/VYXVideoFormat.h"
 #include "tests/streams/CaptureDeviceFixture.h"
 #include "tests/streams/TestDataKinds.h"
 
@@ -190,60 +187,79 @@ TEST_F(ReportTest, StampReportsTheStateOfTheNodesOwnRing) {
   EXPECT_GT(stamp.Value(StreamsStampParam::FrameStamp), 0);
 }
 
-TEST_F(ReportTest, FeaturesOfTheDefaultBoardWithNoStaleEntries) {
+// What two boards can do, written out from the boards' capability tables: the video formats
+// each board runs, in the card's order, as VYX ids (the card's first format of an id gives
+// it), its frame-buffer formats as pixel ids (format + 1), and its capability bits.
+struct KnownBoard {
+  const char* machine;
+  std::vector<std::int64_t> video;
+  std::vector<std::int64_t> pixel;
+  std::int64_t capabilities;
+  std::int32_t channels;
+};
+
+const KnownBoard kKnownBoards[] = {
+    // 0x10294700: card formats 1-30, 32-35, 64-68, 112-113; frame buffers 0-7, 9, 11-13,
+    // 15-16; feature bit 0, the constant, flag 21 twice, feature bit 6; 16 channels.
+    {"",
+     {16, 17, 18, 14, 15, 19, 20, 27, 28, 26, 24, 25, 37, 38, 32, 33, 13, 29, 30, 31, 8,
+      10, 29, 30, 31, 39, 34, 21, 22, 23, 2,  7,  1,  4,  45, 46, 47, 48, 49, 40, 41},
+     {1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 13, 14, 16, 17},
+     0x01 | 0x02 | 0x08 | 0x10 | 0x40,
+     16},
+    // 0x10416000: card formats 1-17, 26-30, 32-33; frame buffers 0-1, 5, 9, 11; no capability
+    // but the constant; 8 channels.
+    {"boardid=0x10416000",
+     {16, 17, 18, 14, 15, 19, 20, 27, 28, 26, 24, 25, 37, 38, 32, 33, 13, 39, 34, 21, 22, 23, 2, 7},
+     {1, 2, 6, 10, 12},
+     0x02,
+     8},
+};
+
+std::vector<std::int64_t> List(StreamsDataDeviceFeatures& f, std::int32_t count_id, std::int32_t id) {
+  std::vector<std::int64_t> list(static_cast<std::size_t>(f.ParamAsInt(count_id)), -1);
+  for (std::uint32_t i = 0; i < list.size(); ++i) f.GetIndexedParam(id, &list[i], i);
+  return list;
+}
+
+TEST_F(ReportTest, FeaturesOfKnownBoardsWithNoStaleEntries) {
+  for (const KnownBoard& b : kKnownBoards) {
+    SCOPED_TRACE(b.machine);
+    ASSERT_TRUE(machine().Configure(b.machine));
+    StreamsDeviceQvb7 node;
+    StreamsDataDevice settings;
+    settings.SetParam(D::BoardIndex, 0);
+    node.SetData(&settings);
+    // A features object of another board: longer lists than this one's.
+    StreamsDataDeviceFeatures stale;
+    for (std::uint32_t i = 0; i < 300; ++i) {
+      stale.SetIndexedParam(F::VideoFormats, 99, i);
+      stale.SetIndexedParam(F::PixelFormats, 99, i);
+    }
+    node.SetData(&stale);
+    ASSERT_EQ(node.GetFeatures(nullptr), StreamsStatus::Ok);
+    StreamsDataDeviceFeatures f;
+    node.GetData(&f);
+    EXPECT_EQ(List(f, F::VideoFormatCount, F::VideoFormats), b.video);
+    EXPECT_EQ(List(f, F::PixelFormatCount, F::PixelFormats), b.pixel);
+    EXPECT_EQ(f.ParamAsInt64(F::Capabilities), b.capabilities);
+    VYXAudioBase audio;
+    f.GetAudioParam(F::AudioFormat, &audio);
+    EXPECT_EQ(audio.sample_rate, 48000);
+    EXPECT_EQ(audio.bytes_per_sample, 4);
+    EXPECT_EQ(audio.channel_count, b.channels);
+    EXPECT_EQ(audio.value5, 1);
+  }
+}
+
+TEST_F(ReportTest, FeaturesNameTheBoardAndKeepThemselvesWithoutARecord) {
   StreamsDeviceQvb7 node;
   StreamsDataDevice settings;
   settings.SetParam(D::BoardIndex, 0);
   node.SetData(&settings);
-  // A features object of another board: longer lists than this one's.
-  StreamsDataDeviceFeatures stale;
-  for (std::uint32_t i = 0; i < 300; ++i) {
-    stale.SetIndexedParam(F::VideoFormats, 99, i);
-    stale.SetIndexedParam(F::PixelFormats, 99, i);
-  }
-  node.SetData(&stale);
   ASSERT_EQ(node.GetFeatures(nullptr), StreamsStatus::Ok);
   StreamsDataDeviceFeatures f;
   node.GetData(&f);
-
-  const QVB7BoardID board = 0x10294700;
-  std::vector<std::int64_t> video;
-  for (std::int32_t q = 1; q < 115; ++q) {  // the card's formats end below 115
-    const auto format = static_cast<QVB7VideoFormat>(q);
-    const std::int32_t id = VYXVideoFormatQvb7::FromQvb7(format);
-    if (BoardSupportsVideoFormat(board, format) && id > 0 && id < 78) video.push_back(id);
-  }
-  std::vector<std::int64_t> pixel;
-  for (std::int32_t p = 0; p <= 22; ++p) {
-    const auto format = static_cast<QVB7FrameBufferFormat>(p);
-    if (BoardSupportsFrameBufferFormat(board, format)) pixel.push_back(VYXPixelFormatQvb7::FromQvb7(format));
-  }
-  ASSERT_FALSE(video.empty());
-  ASSERT_EQ(f.ParamAsInt(F::VideoFormatCount), static_cast<std::int32_t>(video.size()));
-  ASSERT_EQ(f.ParamAsInt(F::PixelFormatCount), static_cast<std::int32_t>(pixel.size()));
-  for (std::uint32_t i = 0; i < video.size(); ++i) {
-    std::int64_t v = -1;
-    f.GetIndexedParam(F::VideoFormats, &v, i);
-    EXPECT_EQ(v, video[i]) << i;
-    EXPECT_NE(v, 0);
-  }
-  for (std::uint32_t i = 0; i < pixel.size(); ++i) {
-    std::int64_t v = -1;
-    f.GetIndexedParam(F::PixelFormats, &v, i);
-    EXPECT_EQ(v, pixel[i]) << i;
-  }
-  std::int64_t bits = 2;
-  if (BoardFeatureBit0(board)) bits |= 1;
-  if (BoardCapabilityFlag21(board)) bits |= 8 | 16;
-  if (BoardSupportsQuadFrame(board)) bits |= 32;
-  if (BoardFeatureBit6(board)) bits |= 64;
-  EXPECT_EQ(f.ParamAsInt64(F::Capabilities), bits);
-  VYXAudioBase audio;
-  f.GetAudioParam(F::AudioFormat, &audio);
-  EXPECT_EQ(audio.sample_rate, 48000);
-  EXPECT_EQ(audio.bytes_per_sample, 4);
-  EXPECT_EQ(audio.channel_count, 16);
-  EXPECT_EQ(audio.value5, 1);
   // The name: the scanner's identifier, one wide character per byte.
   CQVB7DeviceScanner scanner(true, CQVB7DeviceScanner::kDefaultBoardTypeMask);
   QVB7DeviceInfo info;
@@ -261,7 +277,7 @@ TEST_F(ReportTest, FeaturesOfTheDefaultBoardWithNoStaleEntries) {
   EXPECT_EQ(node.GetFeatures(nullptr), StreamsStatus::NotSupported);
   StreamsDataDeviceFeatures kept;
   node.GetData(&kept);
-  EXPECT_EQ(kept.ParamAsInt(F::VideoFormatCount), static_cast<std::int32_t>(video.size()));
+  EXPECT_EQ(List(kept, F::VideoFormatCount, F::VideoFormats), kKnownBoards[0].video);
 }
 
 }  // namespace
