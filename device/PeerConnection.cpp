@@ -69,7 +69,6 @@ PeerResult PeerReceiveResponse(plat::SOCKET socket, PeerPacket* packet, std::siz
   std::size_t target = expected < kPeerHeaderSize ? kPeerHeaderSize : expected > kPeerPacketSize ? kPeerPacketSize : expected;
   bool header_in = false;
   std::size_t received = 0;
-  int receives = 0;
   const plat::DWORD start = plat::GetTickCount();
   for (;;) {
     if (!header_in && received >= kPeerHeaderSize) {
@@ -80,13 +79,10 @@ PeerResult PeerReceiveResponse(plat::SOCKET socket, PeerPacket* packet, std::siz
       if (received > target) return kPeerMalformed;  // bytes of whatever follows came along
     }
     if (header_in && received == target) break;
-    if (plan.max_receives > 0 && receives == plan.max_receives) return kPeerTimeout;
-    plat::DWORD wait = plan.timeout_ms;
-    if (!plan.per_receive) {
-      const plat::DWORD elapsed = plat::GetTickCount() - start;
-      if (elapsed >= plan.timeout_ms) return kPeerTimeout;
-      wait = plan.timeout_ms - elapsed;
-    }
+    const plat::DWORD elapsed = plat::GetTickCount() - start;
+    if (elapsed >= plan.timeout_ms) return kPeerTimeout;
+    const plat::DWORD left = plan.timeout_ms - elapsed;
+    const plat::DWORD wait = plan.wait_ms < left ? plan.wait_ms : left;
     const int ready = plat::WaitReadable(socket, wait);
     if (ready == 0) return kPeerTimeout;
     if (ready < 0) {
@@ -94,7 +90,6 @@ PeerResult PeerReceiveResponse(plat::SOCKET socket, PeerPacket* packet, std::siz
       return kPeerReceiveError;
     }
     const int got = plat::recv(socket, packet->bytes + received, static_cast<int>(target - received));
-    ++receives;
     if (got == 0) return received == 0 ? kPeerServerClosed : kPeerMalformed;
     if (got < 0) {
       PrintSocketError("recvtimeout_sec");

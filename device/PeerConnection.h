@@ -2,7 +2,7 @@
 // receive one response whole.
 //
 // Time-outs run on the platform clock: the whole response must arrive within its time-out,
-// counted from the start of the receive; each wait for more bytes is also bounded by it.
+// counted from the start of the receive, and each wait for more bytes within the plan's wait.
 // With a real socket the waits themselves are the operating system's (poll), so under the
 // virtual clock of the tests only the per-wait bound applies; an in-memory socket
 // (platform/sim/memory_sockets.h) waits on the platform clock as well, which makes every
@@ -20,9 +20,10 @@
 inline constexpr std::uint16_t kPeerDefaultPort = 7474;
 inline constexpr plat::DWORD kPeerConnectTimeoutMs = 2000;
 inline constexpr plat::DWORD kPeerResponseTimeoutMs = 2000;
-// A multi-register read takes at most three receives, each within 250 ms.
+// A multi-register read's response comes in as many pieces as the network splits it into,
+// each within 250 ms of the one before, the whole within three of those (750 ms).
 inline constexpr plat::DWORD kPeerMultiReceiveTimeoutMs = 250;
-inline constexpr int kPeerMultiReceives = 3;
+inline constexpr plat::DWORD kPeerMultiResponseTimeoutMs = 3 * kPeerMultiReceiveTimeoutMs;
 std::uint16_t PeerServerPort();
 void PeerSetServerPort(std::uint16_t port);
 
@@ -35,11 +36,11 @@ int PeerConnect(const char* host, plat::SOCKET* socket);
 // Sends all `size` bytes; false on a socket error.
 bool PeerSendAll(plat::SOCKET socket, const std::uint8_t* data, std::size_t size);
 
-// How a response is awaited.
+// How a response is awaited: however many receives its bytes take, each wait for more bytes
+// within `wait_ms` and the whole response within `timeout_ms`.
 struct PeerReceivePlan {
-  plat::DWORD timeout_ms;  // for the whole response (and so for each wait)
-  int max_receives;        // 0: as many as the bytes need
-  bool per_receive;        // the time-out counts per receive instead of for the whole
+  plat::DWORD timeout_ms;  // for the whole response, from the start of the receive
+  plat::DWORD wait_ms;     // for each wait, never beyond what is left of the whole
 };
 
 // Before a query: 0 when nothing waits on the connection; -9 when bytes wait (the

@@ -27,7 +27,7 @@ constexpr std::size_t kBitFileResponseSize = 12 + 92;  // up to the FPGA selecto
 constexpr std::size_t kBuildInfoResponseSize = 16 + 1024;
 constexpr std::size_t kMultiItemSize = 16;
 
-constexpr PeerReceivePlan kResponsePlan{kPeerResponseTimeoutMs, 0, false};
+constexpr PeerReceivePlan kResponsePlan{kPeerResponseTimeoutMs, kPeerResponseTimeoutMs};
 
 bool ClosesConnection(PeerResult result) {
   return result == kPeerSendFailed || result == kPeerServerClosed || result == kPeerReceiveError ||
@@ -207,7 +207,7 @@ PeerResult QVB7ReadRegisterMultiRemote(plat::SOCKET* socket, std::int32_t handle
     PeerPutWord(item + 12, items[i].shift);
   }
   Response response;
-  const PeerReceivePlan plan{kPeerMultiReceiveTimeoutMs, kPeerMultiReceives, true};
+  const PeerReceivePlan plan{kPeerMultiResponseTimeoutMs, kPeerMultiReceiveTimeoutMs};
   result = Transact(socket, &packet, version, handle,
                     {kPeerReadMR, kMultiItemSize * (std::size_t{count} + 1), kPeerWrongMultiReadResponse, true,
                      "Got invalid peer handle back from read reg multi.\n"},
@@ -246,7 +246,8 @@ PeerResult QVB7WaitForInterruptRemote(plat::SOCKET* socket, std::int32_t handle,
   // The server waits up to the wait's own time-out before it answers; the 2 s come on top,
   // within the range a time-out can express.
   const std::uint64_t patience = std::uint64_t{timeout_ms} + kPeerResponseTimeoutMs;
-  const PeerReceivePlan plan{static_cast<plat::DWORD>(patience < 0x7FFFFFFFu ? patience : 0x7FFFFFFFu), 0, false};
+  const auto patience_ms = static_cast<plat::DWORD>(patience < 0x7FFFFFFFu ? patience : 0x7FFFFFFFu);
+  const PeerReceivePlan plan{patience_ms, patience_ms};
   Response response;
   result = Transact(socket, &packet, version, handle,
                     {kPeerWaitIntR, kWaitResponseSize, kPeerWrongWaitResponse, true, nullptr}, plan, &response);

@@ -46,9 +46,10 @@ PeerResult QVB7WriteRegisterRemote(plat::SOCKET* socket, std::int32_t handle, st
 // The largest multi-register read a connection of `version` carries: its query and its
 // response must each fit one packet (510 registers; 507 with version 1's long tags).
 std::uint32_t PeerMaxMultiReadCount(std::uint32_t version);
-// Reads `count` registers in one exchange (at most three receives of 250 ms each). On 0 every
-// item's value is the server's. -2 before sending when the count is above what the
-// connection carries. -20 when the server reports failure at register `*failed_register`:
+// Reads `count` registers in one exchange; its response may come in any number of pieces,
+// each within 250 ms of the one before, the whole within 750 ms, else -6. On 0 every item's
+// value is the server's. -2 before sending when the count is above what the connection
+// carries. -20 when the server reports failure at register `*failed_register`:
 // the items before the first one of that register get their values, none when no item has
 // it. -21 also when the response's items name other registers than the query's.
 PeerResult QVB7ReadRegisterMultiRemote(plat::SOCKET* socket, std::int32_t handle, std::uint32_t version,

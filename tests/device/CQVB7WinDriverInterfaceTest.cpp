@@ -3,7 +3,10 @@
 #include "device/CQVB7WinDriverInterface.h"
 
 #include <array>
+#include <cstring>
 #include <numeric>
+#include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/sync.h"
@@ -548,6 +551,33 @@ TEST_F(InterruptTest, CloseLeavesNoEventAlive) {
   EXPECT_EQ(machine().SubscriptionCount(key_), 0u);
   EXPECT_EQ(driver_.GetInterruptEventHandle(0), nullptr);
   machine().ClearFaults();
+}
+
+TEST_F(InterruptTest, CloseReleasesFrameBuffersThenSubscriptionsThenLocksThenRegisters) {
+  OpenOne(8);
+  std::vector<std::uint8_t> buffer(256);
+  ASSERT_TRUE(driver_.MapFrameBuffers());
+  ASSERT_TRUE(driver_.MapRegisters());
+  ASSERT_TRUE(driver_.LockDmaBuffer(buffer.data(), 256));
+  for (const std::uint32_t type : {10u, 15u, 4u, 25u, 0u, 28u, 11u}) {
+    ASSERT_TRUE(driver_.ConfigureSubscription(true, type, driver_.Slot(type)));
+  }
+  machine().ClearLogs();
+  ASSERT_TRUE(driver_.Close());
+  // What each release request does, as the driver decodes it; register reads are left out.
+  std::vector<std::string> releases;
+  for (const LoggedRequest& entry : Log(key_)) {
+    if (entry.id == 2 && entry.IsSet()) releases.push_back("unmap kind " + std::to_string(entry.bytes[40]));
+    if (entry.id == 5 && entry.IsSet()) releases.push_back("unlock");
+    if ((entry.id == 4 || entry.id == 11) && entry.IsSet()) {
+      std::uint32_t type = 0;
+      std::memcpy(&type, entry.bytes.data() + 32, 4);
+      releases.push_back("unsubscribe " + std::to_string(type));
+    }
+  }
+  EXPECT_EQ(releases, (std::vector<std::string>{"unmap kind 0", "unsubscribe 0", "unsubscribe 25", "unsubscribe 11",
+                                                "unsubscribe 4", "unsubscribe 15", "unsubscribe 28", "unsubscribe 10",
+                                                "unlock", "unmap kind 1"}));
 }
 
 // --- Memory windows and DMA ---------------------------------------------------------------

@@ -399,23 +399,41 @@ TEST_F(RemoteTest, MultiReadsThatWouldNotFitThePacketAreRefusedBeforeSending) {
   EXPECT_EQ(PeerMaxMultiReadCount(1), 507u);
 }
 
-TEST_F(RemoteTest, AMultiReadResponseMayComeInUpToThreeParts) {
-  std::vector<QVB7RegisterItem> items(10, QVB7RegisterItem{7, 0, 0xFFFFFFFFu, 0});
+TEST_F(RemoteTest, AMultiReadResponseIsTakenInAnyNumberOfPiecesWithinItsTime) {
+  // The largest response (8247 bytes) in pieces: each must come within 250 ms of the one
+  // before, the whole within 750 ms of the query, however many pieces there are.
+  constexpr std::uint32_t kCount = 510;
+  for (std::uint32_t i = 0; i < kCount; ++i) peer_.scripted().registers[1000 + i] = 0xC0DE0000u + 3 * i;
   struct Case {
-    std::uint32_t parts;
+    std::uint32_t pieces;
     std::uint32_t gap_ms;
     PeerResult result;
+    std::int64_t elapsed_ms;
   };
-  for (const Case& c : {Case{2, 240, kPeerSuccess}, Case{3, 240, kPeerSuccess}, Case{4, 10, kPeerTimeout},
-                        Case{2, 260, kPeerTimeout}}) {
-    SCOPED_TRACE(testing::Message() << c.parts << " parts " << c.gap_ms << " ms apart");
+  for (const Case& c : {Case{8, 3, kPeerSuccess, 21}, Case{4, 240, kPeerSuccess, 720},
+                        Case{8, 120, kPeerTimeout, 750}, Case{2, 260, kPeerTimeout, 250}}) {
+    SCOPED_TRACE(testing::Message() << c.pieces << " pieces " << c.gap_ms << " ms apart");
     Open(3);
-    peer_.AddFault({PeerFaultKind::kChunks, c.parts, c.gap_ms});
+    std::vector<QVB7RegisterItem> items(kCount);
+    for (std::uint32_t i = 0; i < kCount; ++i) items[i] = QVB7RegisterItem{1000 + i, 0, 0xFFFFFFFFu, 0};
+    peer_.AddFault({PeerFaultKind::kChunks, c.pieces, c.gap_ms});
     std::uint32_t failed = 0xDEADu;
-    EXPECT_EQ(QVB7ReadRegisterMultiRemote(&socket_, handle_, version_, 10, &failed, items.data()), c.result);
-    EXPECT_EQ(items[0].value, c.result == kPeerSuccess ? 0x12345678u : 0u);
+    const std::int64_t start = plat::clock::NowTicks();
+    EXPECT_EQ(QVB7ReadRegisterMultiRemote(&socket_, handle_, version_, kCount, &failed, items.data()), c.result);
+    EXPECT_EQ(plat::clock::NowTicks() - start, c.elapsed_ms * plat::clock::kTicksPerMillisecond);
     EXPECT_EQ(Connected(), c.result == kPeerSuccess);
-    for (auto& item : items) item.value = 0;
+    std::uint32_t first_wrong = 0;
+    while (first_wrong < kCount &&
+           items[first_wrong].value == (c.result == kPeerSuccess ? 0xC0DE0000u + 3 * first_wrong : 0u)) {
+      ++first_wrong;
+    }
+    EXPECT_EQ(first_wrong, kCount) << "the first item with a wrong value";
+    if (c.result == kPeerSuccess) {
+      // Nothing of the response is left to be taken for the next answer.
+      std::uint32_t value = 0;
+      EXPECT_EQ(QVB7ReadRegisterRemote(&socket_, handle_, version_, 7, &value, 0xFFFFFFFFu, 0), kPeerSuccess);
+      EXPECT_EQ(value, 0x12345678u);
+    }
     PeerClose(&socket_);
     plat::clock::AdvanceMilliseconds(2000);
   }
