@@ -93,6 +93,18 @@ class CaptureDeviceTest : public ::testing::Test {
   std::uint32_t Reg(std::uint32_t number) const { return machine().Register(key_, number).value_or(0xBAD0BAD0u); }
   void SetReg(std::uint32_t number, std::uint32_t value) { ASSERT_TRUE(machine().SetRegister(key_, number, value)); }
   std::vector<LoggedRequest> Log() const { return machine().BoardLog(key_); }
+  // The driver refuses every frame-ring command and initialisation (Ids 6 and 18), stops
+  // included, until ClearFaults.
+  static void RefuseRingCommands() {
+    machine().RefuseRequests(kIdRingControl, -1);
+    machine().RefuseRequests(kIdRingInit, -1);
+  }
+  // The state of the board's ring of `spec` as a card of its own reads it (0: not initialised).
+  std::uint32_t RingState(QVB7ChannelSpec spec) const {
+    CQVB7Card card(0, false, 0x108, nullptr);
+    QVB7FrameRingStatus status{};
+    return card.GetFrameRingStatus(spec, &status) ? status.state : 0xBAD0BAD0u;
+  }
   static std::size_t CountIf(const std::vector<LoggedRequest>& log, bool (*pred)(const LoggedRequest&)) {
     return static_cast<std::size_t>(std::count_if(log.begin(), log.end(), pred));
   }

@@ -302,6 +302,22 @@ TEST_F(CaptureDeviceTest, AnOwnerOrCaptureCardWhoseBoardDoesNotOpenAnswers7) {
   }
 }
 
+TEST_F(CaptureDeviceTest, ARefusedRingInitialisationFailsTheOpen) {
+  // One channel or two: the open answers 7 and no ring is left initialised.
+  for (std::int64_t flags : {1, 3}) {
+    SCOPED_TRACE(flags);
+    ASSERT_TRUE(machine().Configure("signal2=1080i59.94"));
+    RefuseRingCommands();
+    StreamsDeviceQvb7& node = Open([&](StreamsDataDevice& s) { s.SetParam(D::Flags, flags); });
+    EXPECT_EQ(open_status_, StreamsStatus::DeviceFailed);
+    machine().ClearFaults();
+    EXPECT_EQ(RingState(kQVB7ChannelSpecCapture1), 0u);
+    EXPECT_EQ(RingState(kQVB7ChannelSpecCapture2), 0u);
+    node.Close();
+    EXPECT_EQ(machine().OpenHandleCount(), 0u);
+  }
+}
+
 TEST_F(CaptureDeviceTest, ASecondOpenOfANodeThatHoldsCardsIsRefused) {
   StreamsDeviceQvb7& node = Open();
   ASSERT_EQ(open_status_, StreamsStatus::Ok);
