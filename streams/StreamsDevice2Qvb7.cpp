@@ -41,7 +41,7 @@ std::uint32_t StreamsDevice2Qvb7::ReadWhole(std::uint32_t reg, std::uint32_t pre
 
 std::int32_t StreamsDevice2Qvb7::OpenDevice(bool acquire) {
   Log("Open: %s\n", Name());
-  if (acquired_) {
+  if (acquired_ && prepared_) {
     return StreamsStatus::Ok;  // the claim held stays, with what it changed, until the close
   }
   StreamsDataDevice& settings = Settings();
@@ -61,26 +61,30 @@ std::int32_t StreamsDevice2Qvb7::OpenDevice(bool acquire) {
       return StreamsStatus::CardAllocFailed;
     }
   }
-  const std::uint32_t code = settings.ParamAsUInt(P::AppSignature);
-  const std::uint32_t pid = VYXProcess::GetPid();
-  if (code == 0 || !acquire) {
-    return StreamsStatus::Ok;
+  if (!acquired_) {
+    const std::uint32_t code = settings.ParamAsUInt(P::AppSignature);
+    const std::uint32_t pid = VYXProcess::GetPid();
+    if (code == 0 || !acquire) {
+      return StreamsStatus::Ok;
+    }
+    if (!card_->AcquireBoardOwnership(code, pid)) {
+      return StreamsStatus::OwnedElsewhere;
+    }
+    acquired_ = true;
+    claim_code_ = code;
+    claim_pid_ = pid;
+    card_->GetControlMode(&saved_control_mode_);
+    card_->SetControlMode(1);
+    card_->SetBoardInUseFlag(1);
   }
-  if (!card_->AcquireBoardOwnership(code, pid)) {
-    return StreamsStatus::OwnedElsewhere;
-  }
-  acquired_ = true;
-  claim_code_ = code;
-  claim_pid_ = pid;
-  card_->GetControlMode(&saved_control_mode_);
-  card_->SetControlMode(1);
-  card_->SetBoardInUseFlag(1);
-
+  // A claiming open that stopped at the serial port is finished by the next open: the claim
+  // and what it changed stay, and the steps after them run (again).
   if (!SetUpSerialPort(*card_, &serial_)) {
     return StreamsStatus::NotSupported;
   }
   card_->EnableVerticalInterrupt();
   card_->SubscribeVerticalInterrupt();
+  prepared_ = true;
   return FillBoardFeatures(*this, info);  // from the record this open scanned
 }
 
@@ -101,6 +105,7 @@ std::int32_t StreamsDevice2Qvb7::Close() {
   }
   // The claim is gone with the card: the next open starts afresh.
   acquired_ = false;
+  prepared_ = false;
   serial_ = {};
   Log("Close: %s\n", Name());
   return StreamsStatus::Ok;

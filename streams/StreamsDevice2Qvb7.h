@@ -37,7 +37,9 @@ class StreamsDevice2Qvb7 : public StreamsDevice {
   // Makes the card on the scanner's board at the settings' index; with `acquire` and an
   // application code, claims the board and prepares it. 0, or the features' answer after a
   // claim; 2 when the claim is refused; 3 for an index with no board or a serial set-up that
-  // fails; 6 when the card cannot be had. A node that holds a claim keeps it and answers 0.
+  // fails (the claim kept); 6 when the card cannot be had. A node that holds a claim keeps
+  // it: it answers 0 when its claiming open ran to the end, else the open runs the steps
+  // after the claim.
   std::int32_t OpenDevice(bool acquire) override;
 
   void SetVideoFormat(std::int32_t video_format) override;
@@ -84,6 +86,7 @@ class StreamsDevice2Qvb7 : public StreamsDevice {
   QVB7ChannelRecord record_;
   std::uint32_t vreg10121_ = 0;
   bool acquired_ = false;
+  bool prepared_ = false;  // the claiming open ran to its end: serial port, vertical interrupt, features
   // What the claiming open used and changed, for the close to give back.
   std::uint32_t claim_code_ = 0;
   std::uint32_t claim_pid_ = 0;

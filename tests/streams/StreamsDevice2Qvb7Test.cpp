@@ -222,6 +222,52 @@ TEST_F(SingleCardTest, TheOpenMatrix) {
   }
 }
 
+TEST_F(SingleCardTest, AnOpenAfterAFailedClaimingOpenFinishesIt) {
+  // The serial interrupt's enable or subscription refused: the open answers 3 with the claim
+  // kept. A later open finishes the steps that did not run (or answers 3 again while the
+  // refusal lasts), and only then answers 0: vertical interrupt subscribed, features filled.
+  struct Case {
+    const char* what;
+    std::uint32_t refused;  // property Id
+    int count;              // refusals; -1 until cleared
+  };
+  for (const Case& c : {Case{"enable refused", kIdInterrupt, 1}, Case{"subscription refused", kIdSubscribe, 1},
+                        Case{"refused again", kIdInterrupt, -1}}) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(machine().Configure(""));
+    SetReg(kRs422Control, 0x202);
+    StreamsDevice2Qvb7& node = Make();
+    machine().RefuseRequests(c.refused, c.count);
+    ASSERT_EQ(node.OpenDevice(true), StreamsStatus::NotSupported);
+    ASSERT_TRUE(node.acquired());
+    if (c.count < 0) {
+      EXPECT_EQ(node.OpenDevice(true), StreamsStatus::NotSupported);
+      machine().ClearFaults();
+    }
+    machine().ClearLogs();
+    EXPECT_EQ(node.OpenDevice(true), StreamsStatus::Ok);
+    EXPECT_EQ(CountIf(Log(), IsClaimWrite), 0u);  // the claim made once stays
+    // Register 72 was enabled once; the later open only sets its interrupt up.
+    EXPECT_EQ(CountIf(Log(), [](const LoggedRequest& r) { return IsWrite(r, kRs422Control); }), 0u);
+    EXPECT_TRUE(machine().InterruptEnabled(key_, 15));
+    EXPECT_TRUE(machine().InterruptEnabled(key_, 0));
+    EXPECT_EQ(machine().SubscriptionCount(key_), 2u);  // interrupts 15 and 0
+    StreamsDataDeviceFeatures features;
+    ASSERT_EQ(node.GetData(&features), StreamsStatus::Ok);
+    StreamsPath name;
+    features.GetPathParam(StreamsFeaturesParam::DeviceName, &name);
+    EXPECT_NE(name.Length(), 0u);
+    // A frame wait ends on the board's next vertical interrupt.
+    EXPECT_EQ(Command(node, StreamsControlCommand::WaitFrameCard1), StreamsStatus::Ok);
+    EXPECT_EQ(node.OpenDevice(true), StreamsStatus::Ok);  // wholly open: nothing more to do
+    node.Close();
+    EXPECT_EQ(Reg(kRs422Control), 0x202u);
+    EXPECT_EQ(Reg(kOwnerApp), 0u);
+    EXPECT_EQ(machine().SubscriptionCount(key_), 0u);
+    EXPECT_FALSE(machine().InterruptEnabled(key_, 15));
+  }
+}
+
 TEST_F(SingleCardTest, OpenOnTheBoardTheScannerNamesAndItsFeatures) {
   ASSERT_TRUE(machine().Configure("boards=0"));
   plat::sim::BoardSpec first;
