@@ -35,7 +35,7 @@ std::int32_t StreamsDevice2Qvb7::SetData(StreamsBase* data) { return StreamsDevi
 
 std::uint32_t StreamsDevice2Qvb7::ReadWhole(std::uint32_t reg, std::uint32_t preset) const {
   std::uint32_t value = preset;
-  card_->ReadRegister(reg, &value, kWholeRegister, 0);
+  if (card_ != nullptr) card_->ReadRegister(reg, &value, kWholeRegister, 0);
   return value;
 }
 
@@ -112,6 +112,9 @@ std::int32_t StreamsDevice2Qvb7::Close() {
 }
 
 std::int32_t StreamsDevice2Qvb7::ConfigureFromSettings() {
+  if (card_ == nullptr) {
+    return StreamsStatus::NotSupported;
+  }
   StreamsDataDevice& settings = Settings();
   std::int64_t flags = 0;
   std::int32_t mode = 0;
@@ -128,6 +131,9 @@ std::int32_t StreamsDevice2Qvb7::ConfigureFromSettings() {
 
 bool StreamsDevice2Qvb7::SetupFrameRing(std::int64_t flags, QVB7VideoFormat video_format,
                                         QVB7FrameBufferFormat frame_buffer_format, std::int32_t mode) {
+  if (card_ == nullptr) {
+    return false;
+  }
   ReadWhole(kVReg10272, 0);
   ReadWhole(kVRegInputVideoFormat, 0);
   record_.Select(false, mode);  // always channel 1
@@ -168,14 +174,16 @@ QVB7VideoFormat StreamsDevice2Qvb7::VideoFormatFromSettings(StreamsDataDevice& s
   QVB7VideoFormat present = static_cast<QVB7VideoFormat>(0);
   if (direction == StreamsDirection::Capture) {
     present = static_cast<QVB7VideoFormat>(ReadWhole(kVRegInputVideoFormat, 0));
-  } else {
+  } else if (card_ != nullptr) {
     card_->GetVideoFormat(&present);
   }
   settings.SetParam(P::VideoFormat, VideoIdOf(present));
   return present;
 }
 
-void StreamsDevice2Qvb7::WaitForFrame() { WaitForCardFrame(card_); }
+void StreamsDevice2Qvb7::WaitForFrame() {
+  if (card_ != nullptr) WaitForCardFrame(card_);
+}
 
 void StreamsDevice2Qvb7::SetVideoFormat(std::int32_t video_format) {
   if (card_ == nullptr) return;

@@ -55,19 +55,20 @@ class StreamsDevice2Qvb7 : public StreamsDevice {
   // Moves one ring frame of channel 1 into (capture) or out of (output) the frame's items.
   virtual std::int32_t TransferFrame(StreamsDataFrame* frame, bool output);
 
-  // Sets channel 1 up from the settings: 3 without the video flag or with a direction other
-  // than playout or capture, 7 when the ring cannot be initialised.
+  // Sets channel 1 up from the settings: 3 without a card, without the video flag or with a
+  // direction other than playout or capture, 7 when the ring cannot be initialised.
   std::int32_t ConfigureFromSettings();
   // Programs channel 1 for capture (mode 1) or playout (0) and initialises its ring of
-  // frames 0 to 6 (0 to 2 with the second-channel flag), stopped.
+  // frames 0 to 6 (0 to 2 with the second-channel flag), stopped. False without a card.
   bool SetupFrameRing(std::int64_t flags, QVB7VideoFormat video_format, QVB7FrameBufferFormat frame_buffer_format,
                       std::int32_t mode);
   // The frame-buffer format the settings ask for (pixel format 0: the card's default pixel
   // kind, written back); 23 for an id with none.
   QVB7FrameBufferFormat FrameBufferFormatFromSettings(StreamsDataDevice& settings);
   // The video format the settings ask for (0: the input's format for capture, the board's
-  // for playout, its VYX id written back).
+  // for playout, its VYX id written back; format 0 without a card).
   QVB7VideoFormat VideoFormatFromSettings(StreamsDataDevice& settings);
+  // Waits for the card's next frame; returns at once without a card.
   void WaitForFrame();
 
   CQVB7Card* card() const { return card_; }

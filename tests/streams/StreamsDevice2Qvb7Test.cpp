@@ -625,6 +625,34 @@ TEST_F(SingleCardTest, ReportsReadTheNodesOwnRing) {
   EXPECT_EQ(report.ParamAsInt(D::VReg10121Set), 0);
 }
 
+TEST_F(SingleCardTest, TheNodesOwnOperationsWithoutACardSendNothing) {
+  // A fresh node and a closed one: the set-up answers 3 (false), the frame wait returns at
+  // once, the formats from the settings are unknown, and no request reaches the board.
+  for (bool closed : {false, true}) {
+    SCOPED_TRACE(closed);
+    StreamsDevice2Qvb7& node = Make();
+    if (closed) {
+      ASSERT_EQ(node.OpenDevice(true), StreamsStatus::Ok);
+      node.Close();
+    }
+    machine().ClearLogs();
+    const std::int64_t before = plat::clock::NowTicks();
+    EXPECT_EQ(node.ConfigureFromSettings(), StreamsStatus::NotSupported);
+    EXPECT_FALSE(node.SetupFrameRing(StreamsDeviceFlags::Video, kQVB7Format1080i5994,
+                                     static_cast<QVB7FrameBufferFormat>(0), 1));
+    node.WaitForFrame();
+    for (std::int32_t direction : {1, 2}) {
+      StreamsDataDevice settings;
+      settings.SetParam(D::Direction, direction);
+      EXPECT_EQ(node.VideoFormatFromSettings(settings), 0) << direction;
+      EXPECT_EQ(node.FrameBufferFormatFromSettings(settings), kQVB7FrameBufferFormatEnd) << direction;
+    }
+    EXPECT_EQ(plat::clock::NowTicks(), before);
+    EXPECT_TRUE(Log().empty());
+    EXPECT_EQ(machine().OpenHandleCount(), 0u);
+  }
+}
+
 TEST_F(SingleCardTest, FormatOperations) {
   StreamsDevice2Qvb7& node = Make();
   // Without a card: getters 0, setters do nothing.
