@@ -54,6 +54,10 @@ class StreamsDevice2Qvb7 : public StreamsDevice {
   virtual std::int32_t PrepareFrame(StreamsDataFrame* frame);
   // Moves one ring frame of channel 1 into (capture) or out of (output) the frame's items.
   virtual std::int32_t TransferFrame(StreamsDataFrame* frame, bool output);
+  // The capture node's: fills the node's features from the scanner's record for the
+  // settings' board index; 3 when there is none (the features keep what they held). The
+  // card is not used.
+  virtual std::int32_t GetFeatures(CQVB7Card* card);
 
   // Sets channel 1 up from the settings: 3 without a card, without the video flag or with a
   // direction other than playout or capture, 7 when the ring cannot be initialised.

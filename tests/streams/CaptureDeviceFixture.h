@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/sim/driver/machine.h"
@@ -70,6 +71,18 @@ class CaptureDeviceTest : public ::testing::Test {
     machine().Configure("");
   }
   static plat::sim::Machine& machine() { return plat::sim::Machine::Get(); }
+  // A machine of two boards, each board 0 of its type: type 8 (index 0) and type 256 with
+  // board ID 0x10518400 (index 1), so that an index is the scanner's and not a board number.
+  static std::pair<BoardKey, BoardKey> TwoBoardTypes() {
+    EXPECT_TRUE(machine().Configure("boards=0"));
+    plat::sim::BoardSpec first;
+    first.type = 8;
+    plat::sim::BoardSpec second;
+    second.type = 256;
+    second.board_id = 0x10518400;
+    const BoardKey a = machine().AddBoard(first);
+    return {a, machine().AddBoard(second)};
+  }
   // The plug-in's settings: board 0, card mask 62, "8BIM", capture, video only.
   static void PluginSettings(StreamsDataDevice& s) {
     s.SetParam(StreamsDeviceParam::BoardIndex, 0);

@@ -269,14 +269,7 @@ TEST_F(SingleCardTest, AnOpenAfterAFailedClaimingOpenFinishesIt) {
 }
 
 TEST_F(SingleCardTest, OpenOnTheBoardTheScannerNamesAndItsFeatures) {
-  ASSERT_TRUE(machine().Configure("boards=0"));
-  plat::sim::BoardSpec first;
-  first.type = 8;
-  plat::sim::BoardSpec second;
-  second.type = 256;
-  second.board_id = 0x10518400;
-  const BoardKey a = machine().AddBoard(first);
-  const BoardKey b = machine().AddBoard(second);
+  const auto [a, b] = TwoBoardTypes();
   StreamsDevice2Qvb7& node = Make(Set(D::BoardIndex, 1));
   ASSERT_EQ(node.OpenDevice(true), StreamsStatus::Ok);
   EXPECT_EQ(node.card()->GetBoardID(), 0x10518400u);
@@ -289,6 +282,47 @@ TEST_F(SingleCardTest, OpenOnTheBoardTheScannerNamesAndItsFeatures) {
   EXPECT_NE(name.Length(), 0u);
   node.Close();
   EXPECT_EQ(machine().Register(b, kOwnerApp), 0u);
+}
+
+TEST_F(SingleCardTest, GetFeaturesIsTheCaptureNodesOwn) {
+  // On a board at index 1 of a second type, so that the index is the scanner's: the same
+  // features as the capture node gathers, and 3 with the features kept for an index with no
+  // board.
+  TwoBoardTypes();
+  StreamsDevice2Qvb7& node = Make(Set(D::BoardIndex, 1));
+  StreamsDeviceQvb7 peer;
+  peer.SetData(&node.Settings());
+  ASSERT_EQ(peer.GetFeatures(nullptr), StreamsStatus::Ok);
+  ASSERT_EQ(node.GetFeatures(nullptr), StreamsStatus::Ok);
+  namespace F = StreamsFeaturesParam;
+  StreamsDataDeviceFeatures mine, theirs;
+  node.GetData(&mine);
+  peer.GetData(&theirs);
+  StreamsPath my_name, their_name;
+  mine.GetPathParam(F::DeviceName, &my_name);
+  theirs.GetPathParam(F::DeviceName, &their_name);
+  EXPECT_NE(my_name.Length(), 0u);
+  EXPECT_EQ(my_name.Length(), their_name.Length());
+  for (std::int32_t id : {F::PixelFormatCount, F::VideoFormatCount, F::Capabilities}) {
+    EXPECT_EQ(mine.ParamAsInt64(id), theirs.ParamAsInt64(id)) << id;
+  }
+  const std::int64_t count = mine.ParamAsInt64(F::VideoFormatCount);
+  ASSERT_GT(count, 0);
+  for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(count); ++i) {
+    std::int64_t a = -1, b = -2;
+    mine.GetIndexedParam(F::VideoFormats, &a, i);
+    theirs.GetIndexedParam(F::VideoFormats, &b, i);
+    EXPECT_EQ(a, b) << i;
+  }
+
+  StreamsDataDevice elsewhere;
+  PluginSettings(elsewhere);
+  elsewhere.SetParam(D::BoardIndex, 2);
+  node.SetData(&elsewhere);
+  EXPECT_EQ(node.GetFeatures(nullptr), StreamsStatus::NotSupported);
+  StreamsDataDeviceFeatures kept;
+  node.GetData(&kept);
+  EXPECT_EQ(kept.ParamAsInt64(F::VideoFormatCount), count);
 }
 
 TEST_F(SingleCardTest, ConstructedWithACaptureChannelRecord) {

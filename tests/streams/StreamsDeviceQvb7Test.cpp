@@ -254,14 +254,7 @@ TEST_F(CaptureDeviceTest, OpenVariants) {
 }
 
 TEST_F(CaptureDeviceTest, IndexOneNamesTheBoardOfTheSecondType) {
-  ASSERT_TRUE(machine().Configure("boards=0"));
-  plat::sim::BoardSpec first;
-  first.type = 8;
-  plat::sim::BoardSpec second;
-  second.type = 256;
-  second.board_id = 0x10518400;
-  const BoardKey a = machine().AddBoard(first);
-  const BoardKey b = machine().AddBoard(second);
+  const auto [a, b] = TwoBoardTypes();
   StreamsDeviceQvb7& node = Open([](StreamsDataDevice& s) { s.SetParam(D::BoardIndex, 1); });
   ASSERT_EQ(open_status_, StreamsStatus::Ok);
   EXPECT_EQ(machine().Register(b, kControlMode), 1u);
