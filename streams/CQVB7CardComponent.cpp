@@ -147,8 +147,7 @@ bool CQVB7CardComponent::SetupFrameRing(std::int64_t flags, bool second_channel,
   record_.start_frame = static_cast<std::int32_t>(second_channel ? n : 0);
   record_.end_frame = static_cast<std::int32_t>(record_.start_frame + n - 1);
 
-  InitStoppedFrameRing(*this, record_.channel_spec, record_.start_frame, record_.end_frame, flags);
-  return true;
+  return InitStoppedFrameRing(*this, record_.channel_spec, record_.start_frame, record_.end_frame, flags);
 }
 
 QVB7FrameBufferFormat CQVB7CardComponent::FrameBufferFormatFromSettings(StreamsDataDevice& settings) {

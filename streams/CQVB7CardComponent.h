@@ -42,7 +42,7 @@ class CQVB7CardComponent : public CQVB7Card {
   // with a second channel); the channel ends initialised and stopped. False, with nothing
   // programmed, when a present format cannot be read; false when the ring would be empty
   // (a board holding fewer than 3 frames, 0 playout frames, 1 frame halved) - the channel is
-  // then programmed but not initialised.
+  // then programmed but not initialised; false when the driver refuses the initialisation.
   bool SetupFrameRing(std::int64_t flags, bool second_channel, QVB7VideoFormat video_format,
                       QVB7FrameBufferFormat frame_buffer_format, std::int32_t mode, std::uint32_t frames);
 

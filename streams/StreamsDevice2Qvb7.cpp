@@ -35,13 +35,13 @@ std::int32_t StreamsDevice2Qvb7::SetData(StreamsBase* data) { return StreamsDevi
 
 std::uint32_t StreamsDevice2Qvb7::ReadWhole(std::uint32_t reg, std::uint32_t preset) const {
   std::uint32_t value = preset;
-  card_->ReadRegister(reg, &value, kWholeRegister, 0);
+  if (card_ != nullptr) card_->ReadRegister(reg, &value, kWholeRegister, 0);
   return value;
 }
 
 std::int32_t StreamsDevice2Qvb7::OpenDevice(bool acquire) {
   Log("Open: %s\n", Name());
-  if (acquired_) {
+  if (acquired_ && prepared_) {
     return StreamsStatus::Ok;  // the claim held stays, with what it changed, until the close
   }
   StreamsDataDevice& settings = Settings();
@@ -61,26 +61,30 @@ std::int32_t StreamsDevice2Qvb7::OpenDevice(bool acquire) {
       return StreamsStatus::CardAllocFailed;
     }
   }
-  const std::uint32_t code = settings.ParamAsUInt(P::AppSignature);
-  const std::uint32_t pid = VYXProcess::GetPid();
-  if (code == 0 || !acquire) {
-    return StreamsStatus::Ok;
+  if (!acquired_) {
+    const std::uint32_t code = settings.ParamAsUInt(P::AppSignature);
+    const std::uint32_t pid = VYXProcess::GetPid();
+    if (code == 0 || !acquire) {
+      return StreamsStatus::Ok;
+    }
+    if (!card_->AcquireBoardOwnership(code, pid)) {
+      return StreamsStatus::OwnedElsewhere;
+    }
+    acquired_ = true;
+    claim_code_ = code;
+    claim_pid_ = pid;
+    card_->GetControlMode(&saved_control_mode_);
+    card_->SetControlMode(1);
+    card_->SetBoardInUseFlag(1);
   }
-  if (!card_->AcquireBoardOwnership(code, pid)) {
-    return StreamsStatus::OwnedElsewhere;
-  }
-  acquired_ = true;
-  claim_code_ = code;
-  claim_pid_ = pid;
-  card_->GetControlMode(&saved_control_mode_);
-  card_->SetControlMode(1);
-  card_->SetBoardInUseFlag(1);
-
+  // A claiming open that stopped at the serial port is finished by the next open: the claim
+  // and what it changed stay, and the steps after them run (again).
   if (!SetUpSerialPort(*card_, &serial_)) {
     return StreamsStatus::NotSupported;
   }
   card_->EnableVerticalInterrupt();
   card_->SubscribeVerticalInterrupt();
+  prepared_ = true;
   return FillBoardFeatures(*this, info);  // from the record this open scanned
 }
 
@@ -101,12 +105,16 @@ std::int32_t StreamsDevice2Qvb7::Close() {
   }
   // The claim is gone with the card: the next open starts afresh.
   acquired_ = false;
+  prepared_ = false;
   serial_ = {};
   Log("Close: %s\n", Name());
   return StreamsStatus::Ok;
 }
 
 std::int32_t StreamsDevice2Qvb7::ConfigureFromSettings() {
+  if (card_ == nullptr) {
+    return StreamsStatus::NotSupported;
+  }
   StreamsDataDevice& settings = Settings();
   std::int64_t flags = 0;
   std::int32_t mode = 0;
@@ -123,6 +131,9 @@ std::int32_t StreamsDevice2Qvb7::ConfigureFromSettings() {
 
 bool StreamsDevice2Qvb7::SetupFrameRing(std::int64_t flags, QVB7VideoFormat video_format,
                                         QVB7FrameBufferFormat frame_buffer_format, std::int32_t mode) {
+  if (card_ == nullptr) {
+    return false;
+  }
   ReadWhole(kVReg10272, 0);
   ReadWhole(kVRegInputVideoFormat, 0);
   record_.Select(false, mode);  // always channel 1
@@ -163,14 +174,16 @@ QVB7VideoFormat StreamsDevice2Qvb7::VideoFormatFromSettings(StreamsDataDevice& s
   QVB7VideoFormat present = static_cast<QVB7VideoFormat>(0);
   if (direction == StreamsDirection::Capture) {
     present = static_cast<QVB7VideoFormat>(ReadWhole(kVRegInputVideoFormat, 0));
-  } else {
+  } else if (card_ != nullptr) {
     card_->GetVideoFormat(&present);
   }
   settings.SetParam(P::VideoFormat, VideoIdOf(present));
   return present;
 }
 
-void StreamsDevice2Qvb7::WaitForFrame() { WaitForCardFrame(card_); }
+void StreamsDevice2Qvb7::WaitForFrame() {
+  if (card_ != nullptr) WaitForCardFrame(card_);
+}
 
 void StreamsDevice2Qvb7::SetVideoFormat(std::int32_t video_format) {
   if (card_ == nullptr) return;

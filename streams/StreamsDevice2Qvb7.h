@@ -37,7 +37,9 @@ class StreamsDevice2Qvb7 : public StreamsDevice {
   // Makes the card on the scanner's board at the settings' index; with `acquire` and an
   // application code, claims the board and prepares it. 0, or the features' answer after a
   // claim; 2 when the claim is refused; 3 for an index with no board or a serial set-up that
-  // fails; 6 when the card cannot be had. A node that holds a claim keeps it and answers 0.
+  // fails (the claim kept); 6 when the card cannot be had. A node that holds a claim keeps
+  // it: it answers 0 when its claiming open ran to the end, else the open runs the steps
+  // after the claim.
   std::int32_t OpenDevice(bool acquire) override;
 
   void SetVideoFormat(std::int32_t video_format) override;
@@ -52,20 +54,25 @@ class StreamsDevice2Qvb7 : public StreamsDevice {
   virtual std::int32_t PrepareFrame(StreamsDataFrame* frame);
   // Moves one ring frame of channel 1 into (capture) or out of (output) the frame's items.
   virtual std::int32_t TransferFrame(StreamsDataFrame* frame, bool output);
+  // The capture node's: fills the node's features from the scanner's record for the
+  // settings' board index; 3 when there is none (the features keep what they held). The
+  // card is not used.
+  virtual std::int32_t GetFeatures(CQVB7Card* card);
 
-  // Sets channel 1 up from the settings: 3 without the video flag or with a direction other
-  // than playout or capture, 7 when the ring cannot be initialised.
+  // Sets channel 1 up from the settings: 3 without a card, without the video flag or with a
+  // direction other than playout or capture, 7 when the ring cannot be initialised.
   std::int32_t ConfigureFromSettings();
   // Programs channel 1 for capture (mode 1) or playout (0) and initialises its ring of
-  // frames 0 to 6 (0 to 2 with the second-channel flag), stopped.
+  // frames 0 to 6 (0 to 2 with the second-channel flag), stopped. False without a card.
   bool SetupFrameRing(std::int64_t flags, QVB7VideoFormat video_format, QVB7FrameBufferFormat frame_buffer_format,
                       std::int32_t mode);
   // The frame-buffer format the settings ask for (pixel format 0: the card's default pixel
   // kind, written back); 23 for an id with none.
   QVB7FrameBufferFormat FrameBufferFormatFromSettings(StreamsDataDevice& settings);
   // The video format the settings ask for (0: the input's format for capture, the board's
-  // for playout, its VYX id written back).
+  // for playout, its VYX id written back; format 0 without a card).
   QVB7VideoFormat VideoFormatFromSettings(StreamsDataDevice& settings);
+  // Waits for the card's next frame; returns at once without a card.
   void WaitForFrame();
 
   CQVB7Card* card() const { return card_; }
@@ -84,6 +91,7 @@ class StreamsDevice2Qvb7 : public StreamsDevice {
   QVB7ChannelRecord record_;
   std::uint32_t vreg10121_ = 0;
   bool acquired_ = false;
+  bool prepared_ = false;  // the claiming open ran to its end: serial port, vertical interrupt, features
   // What the claiming open used and changed, for the close to give back.
   std::uint32_t claim_code_ = 0;
   std::uint32_t claim_pid_ = 0;

@@ -1,5 +1,6 @@
 // The single-card node's frame path and reports: the read, the prepare step and the transfer
-// on channel 1 of its one card, the serial receive, and the settings and stamp reports.
+// on channel 1 of its one card, the serial receive, and the settings, stamp and features
+// reports.
 #include "streams/StreamsDataBuffer.h"
 #include "streams/StreamsDevice2Qvb7.h"
 #include "streams/StreamsDeviceQvb7.h"
@@ -36,6 +37,8 @@ std::int32_t StreamsDevice2Qvb7::TransferFrame(StreamsDataFrame* frame, bool out
   rules.ancillary = false;
   return TransferFrameOnCards(cards, frame, output, Settings().ParamAsInt64(StreamsDeviceParam::Flags), rules);
 }
+
+std::int32_t StreamsDevice2Qvb7::GetFeatures(CQVB7Card*) { return FillBoardFeatures(*this); }
 
 std::int32_t StreamsDevice2Qvb7::GetData(StreamsBase* data) {
   if (StreamsDataDevice* settings = StreamsCast<StreamsDataDevice>(data)) {

@@ -18,14 +18,17 @@ constexpr std::uint32_t kRs422Enable = 0xC9;
 }  // namespace
 
 bool SetUpSerialPort(CQVB7Card& card, SerialPortSetUp* port) {
-  std::uint32_t control = 0;
-  card.ReadRegister(RegRS422Control, &control, kWholeRegister, 0);
-  if ((control & kRs422PresentBit) == 0) {
-    return true;
+  // A port set up before keeps the value it saved then; only its interrupt is set up again.
+  if (!port->set_up) {
+    std::uint32_t control = 0;
+    card.ReadRegister(RegRS422Control, &control, kWholeRegister, 0);
+    if ((control & kRs422PresentBit) == 0) {
+      return true;
+    }
+    port->saved_control = control;
+    port->set_up = true;
+    card.WriteRegister(RegRS422Control, control | kRs422Enable, kWholeRegister, 0);
   }
-  port->saved_control = control;
-  port->set_up = true;
-  card.WriteRegister(RegRS422Control, control | kRs422Enable, kWholeRegister, 0);
   return card.EnableRS422Interrupt() && card.SubscribeRS422Interrupt();
 }
 

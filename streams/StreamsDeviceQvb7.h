@@ -189,7 +189,8 @@ std::int32_t FillBoardFeatures(StreamsDevice& node, const QVB7DeviceInfo& info);
 std::int32_t SerialBufferOf(CQVB7Card* port, StreamsBase* data, StreamsDataBuffer** buffer, std::uint8_t** bytes,
                             std::int64_t* length);
 // Reads register 72; when the port is present (bit 8), keeps it, enables the port (0xC9) and
-// subscribes its interrupt. False when the interrupt cannot be enabled or subscribed.
+// subscribes its interrupt. False when the interrupt cannot be enabled or subscribed. On a
+// port set up already, only the interrupt is enabled and subscribed again.
 bool SetUpSerialPort(CQVB7Card& card, SerialPortSetUp* port);
 // Writes register 72 back and drops the port's interrupt, for a port that was set up.
 void RestoreSerialPort(CQVB7Card& card, const SerialPortSetUp& port);

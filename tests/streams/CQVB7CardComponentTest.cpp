@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "device/BoardCapabilities.h"
+#include "platform/sim/driver/frame_ring.h"
 #include "streams/CQVB7CardComponent.h"
 #include "tests/streams/CaptureDeviceFixture.h"
 
@@ -135,6 +136,22 @@ TEST_F(ComponentTest, AnEmptyPlayoutRingIsNeverInitialised) {
     Component component = Make();
     EXPECT_FALSE(component->SetupFrameRing(c.flags, false, kQVB7Format1080i5994, Fbf(0), 0, c.frames));
     for (const RingCall& call : RingCalls(Log())) EXPECT_NE(call.command, kRingInit);
+  }
+}
+
+TEST_F(ComponentTest, ARefusedRingInitialisationFailsTheSetUp) {
+  // A driver that refuses the ring's stop and initialisation: capture and playout alike
+  // answer false and leave no ring; the same set-up with the driver willing readies it.
+  for (std::int32_t mode : {1, 0}) {
+    SCOPED_TRACE(mode);
+    const auto spec = static_cast<QVB7ChannelSpec>(mode == 1 ? 2 : 0);
+    Component c = Make();
+    RefuseRingCommands();
+    EXPECT_FALSE(c->SetupFrameRing(Fl::Video, false, kQVB7Format1080i5994, Fbf(0), mode, 8));
+    machine().ClearFaults();
+    EXPECT_EQ(RingState(spec), plat::sim::kRingStopped);
+    ASSERT_TRUE(c->SetupFrameRing(Fl::Video, false, kQVB7Format1080i5994, Fbf(0), mode, 8));
+    EXPECT_EQ(RingState(spec), plat::sim::kRingReady);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/sim/driver/machine.h"
@@ -70,6 +71,18 @@ class CaptureDeviceTest : public ::testing::Test {
     machine().Configure("");
   }
   static plat::sim::Machine& machine() { return plat::sim::Machine::Get(); }
+  // A machine of two boards, each board 0 of its type: type 8 (index 0) and type 256 with
+  // board ID 0x10518400 (index 1), so that an index is the scanner's and not a board number.
+  static std::pair<BoardKey, BoardKey> TwoBoardTypes() {
+    EXPECT_TRUE(machine().Configure("boards=0"));
+    plat::sim::BoardSpec first;
+    first.type = 8;
+    plat::sim::BoardSpec second;
+    second.type = 256;
+    second.board_id = 0x10518400;
+    const BoardKey a = machine().AddBoard(first);
+    return {a, machine().AddBoard(second)};
+  }
   // The plug-in's settings: board 0, card mask 62, "8BIM", capture, video only.
   static void PluginSettings(StreamsDataDevice& s) {
     s.SetParam(StreamsDeviceParam::BoardIndex, 0);
@@ -93,6 +106,18 @@ class CaptureDeviceTest : public ::testing::Test {
   std::uint32_t Reg(std::uint32_t number) const { return machine().Register(key_, number).value_or(0xBAD0BAD0u); }
   void SetReg(std::uint32_t number, std::uint32_t value) { ASSERT_TRUE(machine().SetRegister(key_, number, value)); }
   std::vector<LoggedRequest> Log() const { return machine().BoardLog(key_); }
+  // The driver refuses every frame-ring command and initialisation (Ids 6 and 18), stops
+  // included, until ClearFaults.
+  static void RefuseRingCommands() {
+    machine().RefuseRequests(kIdRingControl, -1);
+    machine().RefuseRequests(kIdRingInit, -1);
+  }
+  // The state of the board's ring of `spec` as a card of its own reads it (0: not initialised).
+  std::uint32_t RingState(QVB7ChannelSpec spec) const {
+    CQVB7Card card(0, false, 0x108, nullptr);
+    QVB7FrameRingStatus status{};
+    return card.GetFrameRingStatus(spec, &status) ? status.state : 0xBAD0BAD0u;
+  }
   static std::size_t CountIf(const std::vector<LoggedRequest>& log, bool (*pred)(const LoggedRequest&)) {
     return static_cast<std::size_t>(std::count_if(log.begin(), log.end(), pred));
   }

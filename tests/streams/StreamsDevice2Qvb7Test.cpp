@@ -222,15 +222,54 @@ TEST_F(SingleCardTest, TheOpenMatrix) {
   }
 }
 
+TEST_F(SingleCardTest, AnOpenAfterAFailedClaimingOpenFinishesIt) {
+  // The serial interrupt's enable or subscription refused: the open answers 3 with the claim
+  // kept. A later open finishes the steps that did not run (or answers 3 again while the
+  // refusal lasts), and only then answers 0: vertical interrupt subscribed, features filled.
+  struct Case {
+    const char* what;
+    std::uint32_t refused;  // property Id
+    int count;              // refusals; -1 until cleared
+  };
+  for (const Case& c : {Case{"enable refused", kIdInterrupt, 1}, Case{"subscription refused", kIdSubscribe, 1},
+                        Case{"refused again", kIdInterrupt, -1}}) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(machine().Configure(""));
+    SetReg(kRs422Control, 0x202);
+    StreamsDevice2Qvb7& node = Make();
+    machine().RefuseRequests(c.refused, c.count);
+    ASSERT_EQ(node.OpenDevice(true), StreamsStatus::NotSupported);
+    ASSERT_TRUE(node.acquired());
+    if (c.count < 0) {
+      EXPECT_EQ(node.OpenDevice(true), StreamsStatus::NotSupported);
+      machine().ClearFaults();
+    }
+    machine().ClearLogs();
+    EXPECT_EQ(node.OpenDevice(true), StreamsStatus::Ok);
+    EXPECT_EQ(CountIf(Log(), IsClaimWrite), 0u);  // the claim made once stays
+    // Register 72 was enabled once; the later open only sets its interrupt up.
+    EXPECT_EQ(CountIf(Log(), [](const LoggedRequest& r) { return IsWrite(r, kRs422Control); }), 0u);
+    EXPECT_TRUE(machine().InterruptEnabled(key_, 15));
+    EXPECT_TRUE(machine().InterruptEnabled(key_, 0));
+    EXPECT_EQ(machine().SubscriptionCount(key_), 2u);  // interrupts 15 and 0
+    StreamsDataDeviceFeatures features;
+    ASSERT_EQ(node.GetData(&features), StreamsStatus::Ok);
+    StreamsPath name;
+    features.GetPathParam(StreamsFeaturesParam::DeviceName, &name);
+    EXPECT_NE(name.Length(), 0u);
+    // A frame wait ends on the board's next vertical interrupt.
+    EXPECT_EQ(Command(node, StreamsControlCommand::WaitFrameCard1), StreamsStatus::Ok);
+    EXPECT_EQ(node.OpenDevice(true), StreamsStatus::Ok);  // wholly open: nothing more to do
+    node.Close();
+    EXPECT_EQ(Reg(kRs422Control), 0x202u);
+    EXPECT_EQ(Reg(kOwnerApp), 0u);
+    EXPECT_EQ(machine().SubscriptionCount(key_), 0u);
+    EXPECT_FALSE(machine().InterruptEnabled(key_, 15));
+  }
+}
+
 TEST_F(SingleCardTest, OpenOnTheBoardTheScannerNamesAndItsFeatures) {
-  ASSERT_TRUE(machine().Configure("boards=0"));
-  plat::sim::BoardSpec first;
-  first.type = 8;
-  plat::sim::BoardSpec second;
-  second.type = 256;
-  second.board_id = 0x10518400;
-  const BoardKey a = machine().AddBoard(first);
-  const BoardKey b = machine().AddBoard(second);
+  const auto [a, b] = TwoBoardTypes();
   StreamsDevice2Qvb7& node = Make(Set(D::BoardIndex, 1));
   ASSERT_EQ(node.OpenDevice(true), StreamsStatus::Ok);
   EXPECT_EQ(node.card()->GetBoardID(), 0x10518400u);
@@ -243,6 +282,47 @@ TEST_F(SingleCardTest, OpenOnTheBoardTheScannerNamesAndItsFeatures) {
   EXPECT_NE(name.Length(), 0u);
   node.Close();
   EXPECT_EQ(machine().Register(b, kOwnerApp), 0u);
+}
+
+TEST_F(SingleCardTest, GetFeaturesIsTheCaptureNodesOwn) {
+  // On a board at index 1 of a second type, so that the index is the scanner's: the same
+  // features as the capture node gathers, and 3 with the features kept for an index with no
+  // board.
+  TwoBoardTypes();
+  StreamsDevice2Qvb7& node = Make(Set(D::BoardIndex, 1));
+  StreamsDeviceQvb7 peer;
+  peer.SetData(&node.Settings());
+  ASSERT_EQ(peer.GetFeatures(nullptr), StreamsStatus::Ok);
+  ASSERT_EQ(node.GetFeatures(nullptr), StreamsStatus::Ok);
+  namespace F = StreamsFeaturesParam;
+  StreamsDataDeviceFeatures mine, theirs;
+  node.GetData(&mine);
+  peer.GetData(&theirs);
+  StreamsPath my_name, their_name;
+  mine.GetPathParam(F::DeviceName, &my_name);
+  theirs.GetPathParam(F::DeviceName, &their_name);
+  EXPECT_NE(my_name.Length(), 0u);
+  EXPECT_EQ(my_name.Length(), their_name.Length());
+  for (std::int32_t id : {F::PixelFormatCount, F::VideoFormatCount, F::Capabilities}) {
+    EXPECT_EQ(mine.ParamAsInt64(id), theirs.ParamAsInt64(id)) << id;
+  }
+  const std::int64_t count = mine.ParamAsInt64(F::VideoFormatCount);
+  ASSERT_GT(count, 0);
+  for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(count); ++i) {
+    std::int64_t a = -1, b = -2;
+    mine.GetIndexedParam(F::VideoFormats, &a, i);
+    theirs.GetIndexedParam(F::VideoFormats, &b, i);
+    EXPECT_EQ(a, b) << i;
+  }
+
+  StreamsDataDevice elsewhere;
+  PluginSettings(elsewhere);
+  elsewhere.SetParam(D::BoardIndex, 2);
+  node.SetData(&elsewhere);
+  EXPECT_EQ(node.GetFeatures(nullptr), StreamsStatus::NotSupported);
+  StreamsDataDeviceFeatures kept;
+  node.GetData(&kept);
+  EXPECT_EQ(kept.ParamAsInt64(F::VideoFormatCount), count);
 }
 
 TEST_F(SingleCardTest, ConstructedWithACaptureChannelRecord) {
@@ -577,6 +657,34 @@ TEST_F(SingleCardTest, ReportsReadTheNodesOwnRing) {
   EXPECT_EQ(report.ParamAsInt(D::InputVideoFormat), VYXVideoFormatQvb7::FromQvb7(static_cast<QVB7VideoFormat>(19)));
   EXPECT_EQ(report.ParamAsInt(D::FormatVariant), 0);
   EXPECT_EQ(report.ParamAsInt(D::VReg10121Set), 0);
+}
+
+TEST_F(SingleCardTest, TheNodesOwnOperationsWithoutACardSendNothing) {
+  // A fresh node and a closed one: the set-up answers 3 (false), the frame wait returns at
+  // once, the formats from the settings are unknown, and no request reaches the board.
+  for (bool closed : {false, true}) {
+    SCOPED_TRACE(closed);
+    StreamsDevice2Qvb7& node = Make();
+    if (closed) {
+      ASSERT_EQ(node.OpenDevice(true), StreamsStatus::Ok);
+      node.Close();
+    }
+    machine().ClearLogs();
+    const std::int64_t before = plat::clock::NowTicks();
+    EXPECT_EQ(node.ConfigureFromSettings(), StreamsStatus::NotSupported);
+    EXPECT_FALSE(node.SetupFrameRing(StreamsDeviceFlags::Video, kQVB7Format1080i5994,
+                                     static_cast<QVB7FrameBufferFormat>(0), 1));
+    node.WaitForFrame();
+    for (std::int32_t direction : {1, 2}) {
+      StreamsDataDevice settings;
+      settings.SetParam(D::Direction, direction);
+      EXPECT_EQ(node.VideoFormatFromSettings(settings), 0) << direction;
+      EXPECT_EQ(node.FrameBufferFormatFromSettings(settings), kQVB7FrameBufferFormatEnd) << direction;
+    }
+    EXPECT_EQ(plat::clock::NowTicks(), before);
+    EXPECT_TRUE(Log().empty());
+    EXPECT_EQ(machine().OpenHandleCount(), 0u);
+  }
 }
 
 TEST_F(SingleCardTest, FormatOperations) {

@@ -154,6 +154,18 @@ TEST_F(CommandTest, ARefusedRingCommandAnswers7) {
   }
 }
 
+TEST_F(CommandTest, ARefusedPlayoutInitialisationAnswers7) {
+  for (std::int64_t command : {39, 40, 41}) {
+    SCOPED_TRACE(command);
+    StreamsDeviceQvb7& node = Open();
+    RefuseRingCommands();
+    EXPECT_EQ(Send(node, command), StreamsStatus::DeviceFailed);
+    machine().ClearFaults();
+    EXPECT_EQ(RingState(kQVB7ChannelSpecPlayout1), 0u);
+    node.Close();
+  }
+}
+
 TEST_F(CommandTest, StopThenStartAgainWithoutANewSetUp) {
   StreamsDeviceQvb7& node = Open();
   ASSERT_EQ(Send(node, 7), 0);

@@ -254,14 +254,7 @@ TEST_F(CaptureDeviceTest, OpenVariants) {
 }
 
 TEST_F(CaptureDeviceTest, IndexOneNamesTheBoardOfTheSecondType) {
-  ASSERT_TRUE(machine().Configure("boards=0"));
-  plat::sim::BoardSpec first;
-  first.type = 8;
-  plat::sim::BoardSpec second;
-  second.type = 256;
-  second.board_id = 0x10518400;
-  const BoardKey a = machine().AddBoard(first);
-  const BoardKey b = machine().AddBoard(second);
+  const auto [a, b] = TwoBoardTypes();
   StreamsDeviceQvb7& node = Open([](StreamsDataDevice& s) { s.SetParam(D::BoardIndex, 1); });
   ASSERT_EQ(open_status_, StreamsStatus::Ok);
   EXPECT_EQ(machine().Register(b, kControlMode), 1u);
@@ -297,6 +290,22 @@ TEST_F(CaptureDeviceTest, AnOwnerOrCaptureCardWhoseBoardDoesNotOpenAnswers7) {
     EXPECT_EQ(open_status_, c.answer);
     EXPECT_EQ(Reg(kControlMode), 0u);
     EXPECT_EQ(Reg(kOwnerApp), 0u);
+    node.Close();
+    EXPECT_EQ(machine().OpenHandleCount(), 0u);
+  }
+}
+
+TEST_F(CaptureDeviceTest, ARefusedRingInitialisationFailsTheOpen) {
+  // One channel or two: the open answers 7 and no ring is left initialised.
+  for (std::int64_t flags : {1, 3}) {
+    SCOPED_TRACE(flags);
+    ASSERT_TRUE(machine().Configure("signal2=1080i59.94"));
+    RefuseRingCommands();
+    StreamsDeviceQvb7& node = Open([&](StreamsDataDevice& s) { s.SetParam(D::Flags, flags); });
+    EXPECT_EQ(open_status_, StreamsStatus::DeviceFailed);
+    machine().ClearFaults();
+    EXPECT_EQ(RingState(kQVB7ChannelSpecCapture1), 0u);
+    EXPECT_EQ(RingState(kQVB7ChannelSpecCapture2), 0u);
     node.Close();
     EXPECT_EQ(machine().OpenHandleCount(), 0u);
   }
