@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/detail/kept_for_process.h"
 #include "platform/detail/os_clock.h"
 #include "platform/detail/virtual_wait.h"
 
@@ -34,7 +35,7 @@ struct VirtualClock {
 
 // Never destroyed: threads may still read the clock while the process exits.
 VirtualClock& Virtual() {
-  static VirtualClock* const clock = new VirtualClock;
+  static VirtualClock* const clock = detail::KeptForProcess(new VirtualClock);
   return *clock;
 }
 

@@ -304,6 +304,9 @@ OSErr DeliverCapturedFrame(PluginGlobals* globals, StreamsDataVideoImage* captur
 void OnFinish(PluginGlobals* globals) { ReleaseDevice(globals); }
 
 void OnFinalize(PluginGlobals* globals) {
+  // A host that ends the acquire without Finish still gets its board back: stopped, closed
+  // and free for the next application. After a Finish there is no device left.
+  ReleaseDevice(globals);
   globals->showDialog = 0;
   DestroyParameterDialog(globals);
   // The reader Prepare opened is done with.

@@ -1,7 +1,8 @@
 // The handlers of the acquire selectors, called by PluginMain with the locked globals and
 // the result word set to 0. Start opens board 0 through the Streams library's capture
 // device and describes the frame to the host, Continue grabs one frame, converts it to
-// 8-bit RGBA and hands it over in one piece, Finish stops and closes the device.
+// 8-bit RGBA and hands it over in one piece, Finish stops and closes the device (and so
+// does Finalize, when the host ended the acquire without a Finish).
 #pragma once
 
 #include <cstdint>

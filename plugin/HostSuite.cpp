@@ -86,16 +86,18 @@ plat::HINSTANCE GetModuleInstance(plat::host::SPPluginRef plugin) {
   try {
     const auto* access = static_cast<const plat::host::SPAccessSuite3*>(gAccessSuite.Get());
     plat::host::SPAccessRef access_ref = nullptr;
-    if (access == nullptr || access->GetPluginAccess == nullptr ||
+    // A suite without the two entries counts as no suite.
+    if (access == nullptr || access->GetPluginAccess == nullptr || access->GetAccessInfo == nullptr ||
         access->GetPluginAccess(plugin, &access_ref) != plat::host::kSPNoError || access_ref == nullptr) {
       return gModuleInstance;
     }
+    // The host's answer replaces the module's handle: its resource handle, else its default
+    // one; null when it names neither or the look-up fails.
     plat::host::SPPlatformAccessInfo info{};
-    // A failed look-up keeps the module's own handle rather than losing it for every
-    // later resource load.
-    if (access->GetAccessInfo != nullptr && access->GetAccessInfo(access_ref, &info) == plat::host::kSPNoError) {
-      plat::HINSTANCE named = info.resourceAccess != nullptr ? info.resourceAccess : info.defaultAccess;
-      if (named != nullptr) gModuleInstance = named;
+    if (access->GetAccessInfo(access_ref, &info) == plat::host::kSPNoError) {
+      gModuleInstance = info.resourceAccess != nullptr ? info.resourceAccess : info.defaultAccess;
+    } else {
+      gModuleInstance = nullptr;
     }
   } catch (const HostSuiteError&) {
     // No access suite: the module's own handle.

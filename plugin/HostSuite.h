@@ -48,6 +48,7 @@ extern const std::array<HostSuite*, 18> kHostSuites;
 // Releases every holder (the handle suite before the UI-hooks suite).
 void ReleaseAllHostSuites() noexcept;
 
-// The module handle for resources: the module's own, unless the host's access suite names
-// another one for `plugin`.
+// The module handle for resources: the module's own for a null `plugin`; otherwise what the
+// host's access suite names for it, which becomes the module's handle (null when the suite
+// names none or fails to answer; the own one when there is no access suite or no access).
 plat::HINSTANCE GetModuleInstance(plat::host::SPPluginRef plugin);

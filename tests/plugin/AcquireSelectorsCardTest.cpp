@@ -11,6 +11,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
@@ -23,6 +24,7 @@
 #include "platform/sim/driver/machine.h"
 #include "platform/sim/driver/test_pattern.h"
 #include "plugin/AcquireSelectors.h"
+#include "streams/StreamsFourccTable.h"
 #include "system/VYXVideoFormat.h"
 #include "tests/plugin/PluginFixture.h"
 
@@ -129,6 +131,23 @@ class AcquireSelectorsCardTest : public PluginTest {
     return text;
   }
   std::uint32_t Reg(std::uint32_t number) const { return machine().Register(kBoard, number).value_or(0xBAD0BAD0u); }
+
+  // The board as the next application finds it: no owner and no use left, the capture ring
+  // stopped, and its own claim granted at once.
+  void ExpectBoardFree() {
+    EXPECT_EQ(Reg(10184), 0u);  // owner process id
+    EXPECT_EQ(Reg(10185), 0u);  // owner application code
+    EXPECT_EQ(Reg(10055), 0u);  // use count
+    machine().EditBoard(kBoard, [](plat::sim::Board& b) {
+      EXPECT_EQ(b.frame_rings().Find(2)->state, plat::sim::kRingStopped);
+    });
+    CQVB7Card other(0, false, 8, nullptr);
+    ASSERT_TRUE(other.IsOpen());
+    const std::int64_t before = plat::clock::NowTicks();
+    EXPECT_TRUE(other.AcquireBoardOwnership(FourccCode("othr"), kOwnerPid));
+    EXPECT_EQ(plat::clock::NowTicks(), before) << "the claim waited for the board";
+    EXPECT_TRUE(other.ReleaseBoardOwnership(FourccCode("othr"), kOwnerPid));
+  }
 };
 
 // One acquire per row: the machine, the host's faults, the answers and what reached the host.
@@ -171,6 +190,8 @@ TEST_F(AcquireSelectorsCardTest, ScenarioTable) {
       {"transfers refused", "", kSpace, nullptr,
        [] { machine().EditBoard(kBoard, [](plat::sim::Board& b) { b.frame_rings().RefuseTransfers(2, -1); }); },
        "Prepare 0, Start 0, Continue -36, Finish 0, Finalize 0", false, {}},
+      {"host ends the acquire after Start", "", kSpace, [](testhost::DemandingHost& h) { h.end_after_start = true; },
+       nullptr, "Prepare 0, Start 0, Finalize 0", false, {}},
   };
   for (const Scenario& s : scenarios) {
     SCOPED_TRACE(s.name);
@@ -186,7 +207,45 @@ TEST_F(AcquireSelectorsCardTest, ScenarioTable) {
     EXPECT_TRUE(host.Outstanding().empty()) << host.Outstanding().front();
     EXPECT_TRUE(host.Complaints().empty()) << host.Complaints().front();
     machine().EditBoard(kBoard, [](plat::sim::Board& b) { b.frame_rings().ClearFaults(); });
+    if (machine().BoardCount(kBoard.type) != 0 && !std::string_view(s.machine).starts_with("owner=")) {
+      ExpectBoardFree();
+    }
   }
+}
+
+// Finalize after a Start without Finish releases the device as Finish does, request for
+// request; after a Finish it asks the card nothing.
+TEST_F(AcquireSelectorsCardTest, FinalizeReleasesTheDeviceFinishDidNotRelease) {
+  auto release_log = [&](int16 release) {
+    NewHost();
+    machine().Configure("");
+    AlignToFrame();
+    EXPECT_EQ(Call(acquireSelectorPrepare), noErr);
+    EXPECT_EQ(Call(acquireSelectorStart), noErr);
+    machine().ClearLogs();
+    EXPECT_EQ(Call(release), noErr);
+    std::vector<std::string> log;
+    for (const LoggedRequest& r : machine().BoardLog(kBoard)) {
+      log.push_back(std::to_string(r.id) + ":" + std::to_string(r.flags) + ":" + std::to_string(r.reg) + "=" +
+                    std::to_string(r.value));
+    }
+    return log;
+  };
+  const std::vector<std::string> by_finish = release_log(acquireSelectorFinish);
+  machine().ClearLogs();
+  EXPECT_EQ(Call(acquireSelectorFinalize), noErr);
+  EXPECT_TRUE(machine().BoardLog(kBoard).empty());
+  ExpectBoardFree();
+
+  const std::vector<std::string> by_finalize = release_log(acquireSelectorFinalize);
+  EXPECT_FALSE(by_finish.empty());
+  EXPECT_EQ(by_finalize, by_finish);
+  EXPECT_EQ(machine().OpenHandleCount(), 0u);
+  ExpectBoardFree();
+  // A Finish the host still sends afterwards finds nothing to release.
+  machine().ClearLogs();
+  EXPECT_EQ(Call(acquireSelectorFinish), noErr);
+  EXPECT_TRUE(machine().BoardLog(kBoard).empty());
 }
 
 // The virtual time of the road on the default board (1080i 59.94, a field every 1001/60 ms),

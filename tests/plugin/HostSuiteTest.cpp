@@ -96,7 +96,8 @@ TEST_F(HostSuiteTest, ModuleInstanceForANullReferenceIsTheModulesOwn) {
 }
 
 // The access suite's third entry gives the reference's access, its seventh the module
-// handles (the host writes the whole 24-byte record); the test host's other entries
+// handles (the host writes the whole 24-byte record), which replace the module's handle:
+// with none, or when the seventh entry fails, it is null. The test host's other entries
 // complain when called.
 TEST_F(HostSuiteTest, ModuleInstanceThroughTheAccessSuite) {
   char resource_module = 0;
@@ -112,8 +113,8 @@ TEST_F(HostSuiteTest, ModuleInstanceThroughTheAccessSuite) {
   } cases[] = {
       {"resource handle", false, &default_module, &resource_module, kSPNoError, &resource_module},
       {"default handle when no resource handle", false, &default_module, nullptr, kSPNoError, &default_module},
-      {"no handles", false, nullptr, nullptr, kSPNoError, own},
-      {"info refused", false, &default_module, &resource_module, kSPBadParameterError, own},
+      {"no handles", false, nullptr, nullptr, kSPNoError, nullptr},
+      {"info refused", false, &default_module, &resource_module, kSPBadParameterError, nullptr},
       {"reference unknown to the host", true, &default_module, &resource_module, kSPNoError, own},
   };
   for (const Case& c : cases) {
@@ -125,6 +126,7 @@ TEST_F(HostSuiteTest, ModuleInstanceThroughTheAccessSuite) {
     const SPPluginRef plugin = c.foreign_reference ? reinterpret_cast<SPPluginRef>(&resource_module)
                                                    : host.record().plugInRef;
     EXPECT_EQ(GetModuleInstance(plugin), c.expected) << c.what;
+    EXPECT_EQ(gModuleInstance, c.expected) << c.what;  // what every later resource load uses
     EXPECT_TRUE(host.Complaints().empty()) << c.what << ": " << host.Complaints().front();
   }
   gModuleInstance = own;

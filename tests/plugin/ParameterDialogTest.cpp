@@ -103,8 +103,10 @@ TEST_F(ParameterDialogTest, ImportSetsTheGlobalsInsideThePumpOnly) {
   ASSERT_NE(dialog, nullptr);
 
   // Between calls the host's own loop runs the dialog while the globals block is unlocked
-  // (and moved: its old block is freed, so a write there is a sanitizer report).
-  plat::ui_journal::SetUserScript({Type(kParamRows, "40"), Click(8), Click(kParamImport)});
+  // (and moved: its old block is freed, so a write there is a sanitizer report); the user
+  // leaves the columns field last and then works in the host's window.
+  plat::ui_journal::SetUserScript({Type(kParamRows, "40"), Type(kParamColumns, "31"), Click(8), Click(kParamImport),
+                                   plat::ui_journal::ClickWindow(host_window)});
   plat::MSG message{};
   while (plat::GetMessageA(&message, nullptr, 0, 0) > 0) {
     if (!plat::IsDialogMessageA(dialog, &message)) {
@@ -113,11 +115,18 @@ TEST_F(ParameterDialogTest, ImportSetsTheGlobalsInsideThePumpOnly) {
     }
   }
   EXPECT_EQ(Globals(), (Chosen{20, 30, plugInModeIndexedColor, 1, 0}));
+  EXPECT_FALSE(plat::ui_journal::ViewWindow(dialog).active);
 
-  // The next Start brings the same dialog back; its Import hands the values over.
-  EXPECT_EQ(Start({Click(kParamImport)}), noErr);
+  // The next Start brings the same dialog back to the front with the field last left
+  // selected, so that Enter imports; that Import hands the values over.
+  EXPECT_EQ(Start({plat::ui_journal::PressKey(plat::VK_RETURN)}), noErr);
   EXPECT_EQ(plat::ui_journal::ModelessDialog(), dialog);
-  EXPECT_EQ(Globals(), (Chosen{40, 30, plugInModeRGBColor, 1, 0}));
+  EXPECT_TRUE(plat::ui_journal::ViewWindow(dialog).active);
+  const plat::ui_journal::WindowView columns = plat::ui_journal::ViewItem(dialog, kParamColumns);
+  EXPECT_TRUE(columns.focused);
+  EXPECT_EQ(columns.selection_start, 0);
+  EXPECT_EQ(columns.selection_end, 2);
+  EXPECT_EQ(Globals(), (Chosen{40, 31, plugInModeRGBColor, 1, 0}));
   EXPECT_EQ(Call(acquireSelectorFinalize), noErr);
   EXPECT_EQ(plat::ui_journal::ModelessDialog(), nullptr);
 }
@@ -193,6 +202,33 @@ TEST_F(ParameterDialogTest, InvertIsOfferedOnlyWhenTheHostCanReadBack) {
 }
 
 // UIProc on its own, over a dialog the test creates, for what a user cannot do.
+// The alpha item is offered only when the option is available and checked only when it is
+// also on; Import takes the option only when it is available, whatever the item shows.
+TEST_F(ParameterDialogTest, AlphaItemOnlyWhenTheOptionIsAvailable) {
+  const struct Case {
+    Boolean available, on;
+  } cases[] = {{1, 1}, {1, 0}, {0, 1}, {0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "available " << int{c.available} << ", on " << int{c.on});
+    PluginGlobals* g = Lock();
+    g->alphaOptionAvailable = c.available;
+    g->alphaIsTransparency = c.on;
+    plat::HWND dialog = plat::CreateDialogParamA(GetModuleInstance(nullptr), kParameterDialogName, nullptr, UIProc,
+                                                 reinterpret_cast<plat::LPARAM>(g));
+    Unlock();
+    ASSERT_NE(dialog, nullptr);
+    const plat::ui_journal::WindowView alpha = plat::ui_journal::ViewItem(dialog, kParamAlpha);
+    EXPECT_EQ(alpha.enabled, c.available != 0);
+    EXPECT_EQ(alpha.check, c.available && c.on ? plat::BST_CHECKED : plat::BST_UNCHECKED);
+    plat::CheckDlgButton(dialog, kParamAlpha, plat::BST_CHECKED);
+    plat::SendMessageA(dialog, plat::WM_COMMAND, plat::MAKEWPARAM(kParamImport, plat::BN_CLICKED), 0);
+    EXPECT_EQ(gDialogState, kDialogImport);
+    EXPECT_EQ(gDialogValues.alphaIsTransparency, c.available);
+    plat::DestroyWindow(dialog);
+    gDialogState = kDialogRunning;
+  }
+}
+
 TEST_F(ParameterDialogTest, ImportWithNoModeCheckedKeepsRgb) {
   PluginGlobals* g = Lock();
   plat::HWND dialog = plat::CreateDialogParamA(GetModuleInstance(nullptr), kParameterDialogName, nullptr, UIProc,

@@ -51,6 +51,19 @@ class RampTest : public PluginTest {
     host.image().Describe(host.record());
     return Run(OnContinueRampImage);
   }
+  // After Continue the record describes no band: no data, an empty rectangle, and no
+  // read-back asked for once a band was handed over.
+  void ExpectNothingLeftDescribed() {
+    const AcquireRecord& r = host.record();
+    EXPECT_EQ(r.data, nullptr);
+    EXPECT_EQ(r.theRect.top, 0);
+    EXPECT_EQ(r.theRect.left, 0);
+    EXPECT_EQ(r.theRect.bottom, 0);
+    EXPECT_EQ(r.theRect.right, 0);
+    if (host.advance_calls > 0) {
+      EXPECT_EQ(r.wantReadBack, 0);
+    }
+  }
   // Every stored byte against the model.
   void ExpectPicture(int16 rows, int16 columns, int16 mode, bool inverted) {
     const testhost::HostImage& image = host.image();
@@ -135,7 +148,7 @@ TEST_F(RampTest, ThePictureOfEachModeWithAndWithoutTheReadBackPass) {
     host.progress.clear();
     ASSERT_EQ(Start(c.rows, c.columns, c.mode, c.invert), noErr);
     ASSERT_EQ(Continue(), noErr);
-    EXPECT_EQ(host.record().data, nullptr);
+    ExpectNothingLeftDescribed();
     const bool second_pass = c.invert && c.can_read_back;
     ExpectPicture(c.rows, c.columns, c.mode, second_pass);
     EXPECT_EQ(host.image().read_backs() > 0, second_pass);
@@ -173,10 +186,14 @@ TEST_F(RampTest, ACancelInTheHostStopsTheBands) {
     const char* what;
     int abort_after;
     int advance_answer_after;
+    bool invert;
   } cases[] = {
-      {"abort test", 3, -1},
-      {"advance state", -1, 2},
+      {"abort test", 3, -1, false},
+      {"advance state", -1, 2, false},
+      // Two planes of one band each, then the read-back of the first.
+      {"advance state reading back", -1, 3, true},
   };
+  host.record().canReadBack = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     host.abort_after = c.abort_after;
@@ -184,9 +201,9 @@ TEST_F(RampTest, ACancelInTheHostStopsTheBands) {
     host.advance_answer_after = c.advance_answer_after;
     host.advance_answer = userCanceledErr;
     host.advance_calls = 0;
-    ASSERT_EQ(Start(10, 10, plugInModeGrayScale, false), noErr);
+    ASSERT_EQ(Start(10, 10, plugInModeGrayScale, c.invert), noErr);
     EXPECT_EQ(Continue(), userCanceledErr);
-    EXPECT_EQ(host.record().data, nullptr);
+    ExpectNothingLeftDescribed();
     // Stopped at once: nothing asked or delivered after the cancel.
     if (c.abort_after > 0) {
       EXPECT_EQ(host.abort_calls, c.abort_after);

@@ -143,7 +143,7 @@ AcquireOutcome DemandingHost::RunAcquire(PluginMainProc entry) {
   };
 
   if (!call(acquireSelectorPrepare)) return finalize(), outcome;
-  if (!call(acquireSelectorStart)) return finalize(), outcome;
+  if (!call(acquireSelectorStart) || end_after_start) return finalize(), outcome;
   image_.Describe(*record_);
   // Continue is called again while the module leaves data in the record.
   constexpr int kMaxContinues = 100000;

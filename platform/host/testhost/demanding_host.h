@@ -50,7 +50,8 @@ class DemandingHost {
   // every field the module must not write is checked against its value before the call.
   plat::host::int16 Call(plat::host::PluginMainProc entry, plat::host::int16 selector);
   // Prepare, Start, Continue while the module leaves data, Finish, and Finalize when the
-  // module asked for it; stops at the first error as a host does.
+  // module asked for it; stops at the first error as a host does (and after Start when
+  // end_after_start is set).
   AcquireOutcome RunAcquire(plat::host::PluginMainProc entry);
 
   plat::host::AcquireRecord& record() { return *record_; }
@@ -79,6 +80,9 @@ class DemandingHost {
   plat::host::OSErr advance_answer = plat::host::noErr;
   int abort_calls = 0;
   int advance_calls = 0;
+  // RunAcquire ends the acquire after a successful Start, as a host whose document is closed
+  // before the frame came: Finalize follows, without Continue or Finish.
+  bool end_after_start = false;
   // Every progress report, as (done, total).
   std::vector<std::pair<plat::host::int32, plat::host::int32>> progress;
 

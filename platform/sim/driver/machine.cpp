@@ -6,6 +6,7 @@
 #include <span>
 
 #include "platform/detail/environment.h"
+#include "platform/detail/kept_for_process.h"
 #include "platform/clock.h"
 #include "platform/sim/driver/layout.h"
 #include "platform/sync.h"
@@ -78,7 +79,7 @@ bool Machine::OnBoard(BoardKey key, Action action) {
 
 Machine& Machine::Get() {
   // Never destroyed: a card that a static object closes at exit still finds its driver.
-  static Machine* const machine = new Machine;
+  static Machine* const machine = detail::KeptForProcess(new Machine);
   return *machine;
 }
 
