@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -209,6 +210,35 @@ TEST_F(CaptureTest, ATransferLandsTheColourBarsWithTimeAndSize) {
   EXPECT_EQ(Get(image, I::Timecode), 0);
   EXPECT_EQ(Get(image, I::DropFrame), 0);
   EXPECT_EQ(ancillary.Value(StreamsAncillaryParam::Timecode), 0);
+}
+
+TEST_F(CaptureTest, TheCaptureTimeIsTheFramesTimeDividedBy10TowardZero) {
+  // The simulator answers the frame's capture tick at status offset 32 and the time of the
+  // transfer itself (now) at 88; the frame's tick is set here, far from now.
+  struct Case {
+    std::int64_t frame_time, capture_time;
+  };
+  const Case cases[] = {
+      {-15, -1},
+      {-9, 0},
+      {15, 1},
+      {123456789, 12345678},
+      {-123456789, -12345678},
+      {std::numeric_limits<std::int64_t>::min(), -922337203685477580},
+  };
+  StreamsDeviceQvb7& node = Running({}, 400);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frame_time);
+    plat::Sleep(40);  // a frame more in the ring
+    machine().EditBoard(key_, [&](plat::sim::Board& b) {
+      plat::sim::Ring* ring = b.frame_rings().Find(2);
+      ASSERT_FALSE(ring->waiting.empty());
+      ring->waiting.front().time = c.frame_time;
+    });
+    StreamsDataVideoImage image;
+    ASSERT_EQ(node.Read(&image), StreamsStatus::Ok);
+    EXPECT_EQ(Get(image, I::CaptureTime), c.capture_time);
+  }
 }
 
 TEST_F(CaptureTest, ARefusedTransferOnEitherChannelLeavesTheItemsAndAnswers7) {
