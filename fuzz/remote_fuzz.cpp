@@ -16,31 +16,12 @@
 #include "device/PeerConnection.h"
 #include "device/PeerPacket.h"
 #include "device/QVB7Remote.h"
+#include "fuzz/fuzz_input.h"
 #include "platform/sim/memory_sockets.h"
 
 namespace {
 
 constexpr const char* kHost = "fuzz.peer";
-
-// Reads the input front to back; past its end every read answers 0.
-class Input {
- public:
-  Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  bool Empty() const { return at_ >= size_; }
-  std::uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
-  std::uint16_t Half() { return static_cast<std::uint16_t>(Byte() | Byte() << 8); }
-  std::uint32_t Word() { return Half() | std::uint32_t{Half()} << 16; }
-  std::vector<std::uint8_t> Bytes(std::size_t count) {
-    std::vector<std::uint8_t> bytes;
-    while (count-- > 0 && at_ < size_) bytes.push_back(data_[at_++]);
-    return bytes;
-  }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t at_ = 0;
-};
 
 void PutWord(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
   if (at + 4 <= bytes.size()) PeerPutWord(bytes.data() + at, value);
@@ -49,7 +30,7 @@ void PutWord(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t val
 // The server: answers each query as the input says.
 class Server final : public plat::sim::MemoryHost {
  public:
-  explicit Server(Input* input) : input_(input) {}
+  explicit Server(FuzzInput* input) : input_(input) {}
   std::uint32_t version = 3;
   std::int32_t handle = 1;
   std::uint32_t expected_type = kPeerOpenR;
@@ -109,7 +90,7 @@ class Server final : public plat::sim::MemoryHost {
     }
   }
 
-  Input* input_;
+  FuzzInput* input_;
 };
 
 // Every failure code after which the connection must be gone.
@@ -128,7 +109,7 @@ constexpr std::uint32_t kCounts[] = {0, 1, 2, 10, 507, 508, 509, 510, 511, 600};
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Input input(data, size);
+  FuzzInput input(data, size);
   Server server(&input);
   plat::sim::RegisterMemoryHost(kHost, &server);
   server.version = kVersions[input.Byte() % std::size(kVersions)];

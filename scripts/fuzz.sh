@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs clang and its libFuzzer runtime, builds the fuzz preset and fuzzes the converter
-# (StreamsImageConv::Convert), or with FUZZ_TARGET=remote the remote-access client, for
-# SECONDS (default 600) under AddressSanitizer and
+# (StreamsImageConv::Convert), or with FUZZ_TARGET=remote the remote-access client, or with
+# FUZZ_TARGET=capture the capture device node's frame path, for SECONDS (default 600) under
+# AddressSanitizer and
 # UndefinedBehaviorSanitizer. New inputs go to a scratch corpus (build/fuzz/corpus/<target>), seeded
 # from the committed one; a failing input is written to build/fuzz/artifacts/ and belongs in
 # fuzz/found/<target>/ once its fault is mended, where the linux preset replays it.

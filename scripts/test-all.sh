@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds the linux and mingw presets and runs every test
-# (the Windows ones under wine).
+# Installs what is needed, replays every fuzz target's committed inputs through its libFuzzer
+# binary (the clang fuzz preset), builds the linux and mingw presets and runs every test (the
+# Windows ones under wine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
+./scripts/fuzz-replay.sh
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # Create the wine prefix once, before tests run in parallel under it.
 wineboot --init >/dev/null 2>&1 || true

@@ -162,6 +162,19 @@ inline constexpr std::array<StreamsPixelAspectRow, 14> StreamsPixelAspectTable =
 // does not hold.
 void StreamsPixelAspect(std::int32_t width, std::int32_t height, std::int32_t* x, std::int32_t* y);
 
+// The audio capacity of each blip of a frame as a read is handed the frame: the blip's
+// ByteCount when it has a buffer (never below 0), else 0. The prepare step sets every blip's
+// count to the prepared size; Limit brings each back to at most its capacity, so that the
+// transfer asks the driver for no more audio than the caller's buffer holds.
+class StreamsBlipCapacities {
+ public:
+  explicit StreamsBlipCapacities(StreamsDataFrame* frame);
+  void Limit(StreamsDataFrame* frame) const;
+
+ private:
+  std::array<std::int64_t, StreamsDataFrame::kCapacity> capacity_{};
+};
+
 // Describes every item of the frame from the card's present formats and the settings; VANC
 // lines only with `allow_vanc`. 3 without items or card, 7 for an unreadable format.
 std::int32_t PrepareFrameOnCard(CQVB7Card* card, StreamsDataDevice& settings, StreamsDataFrame* frame,

@@ -76,8 +76,13 @@ std::int32_t StreamsDeviceQvb7::Read(StreamsBase* data) {
     return ReceiveSerial(data);
   }
   auto prepare_and_capture = [this](StreamsDataFrame* frame) {
+    // The prepare step replaces each blip's count with the prepared size, which a buffer the
+    // caller keeps across the reset may not hold.
+    const StreamsBlipCapacities capacities(frame);
     const std::int32_t status = PrepareFrame(frame);
-    return status == StreamsStatus::Ok ? TransferFrame(frame, false) : status;
+    if (status != StreamsStatus::Ok) return status;
+    capacities.Limit(frame);
+    return TransferFrame(frame, false);
   };
   if (StreamsDataFrame* frame = StreamsCast<StreamsDataFrame>(data)) {
     return prepare_and_capture(frame);
@@ -86,6 +91,22 @@ std::int32_t StreamsDeviceQvb7::Read(StreamsBase* data) {
     return OnWrappedItem(static_cast<StreamsData*>(data), prepare_and_capture);
   }
   return StreamsStatus::NotSupported;
+}
+
+StreamsBlipCapacities::StreamsBlipCapacities(StreamsDataFrame* frame) {
+  for (std::uint32_t k = 0; frame != nullptr && k < capacity_.size(); ++k) {
+    StreamsData* item = frame->GetItem(k);
+    if (item == nullptr || !item->IsName(StreamsKindName::DataBlip)) continue;
+    capacity_[k] = item->ParamAsInt64(B::Buffer) != 0 ? std::max<std::int64_t>(item->ParamAsInt64(B::ByteCount), 0) : 0;
+  }
+}
+
+void StreamsBlipCapacities::Limit(StreamsDataFrame* frame) const {
+  for (std::uint32_t k = 0; frame != nullptr && k < capacity_.size(); ++k) {
+    StreamsData* item = frame->GetItem(k);
+    if (item == nullptr || !item->IsName(StreamsKindName::DataBlip)) continue;
+    if (item->ParamAsInt64(B::ByteCount) > capacity_[k]) item->SetParam(B::ByteCount, capacity_[k]);
+  }
 }
 
 std::int32_t StreamsDeviceQvb7::ReceiveSerial(StreamsBase* data) { return ReceiveSerialOn(table_->rs422.get(), data); }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -209,6 +210,35 @@ TEST_F(CaptureTest, ATransferLandsTheColourBarsWithTimeAndSize) {
   EXPECT_EQ(Get(image, I::Timecode), 0);
   EXPECT_EQ(Get(image, I::DropFrame), 0);
   EXPECT_EQ(ancillary.Value(StreamsAncillaryParam::Timecode), 0);
+}
+
+TEST_F(CaptureTest, TheCaptureTimeIsTheFramesTimeDividedBy10TowardZero) {
+  // The simulator answers the frame's capture tick at status offset 32 and the time of the
+  // transfer itself (now) at 88; the frame's tick is set here, far from now.
+  struct Case {
+    std::int64_t frame_time, capture_time;
+  };
+  const Case cases[] = {
+      {-15, -1},
+      {-9, 0},
+      {15, 1},
+      {123456789, 12345678},
+      {-123456789, -12345678},
+      {std::numeric_limits<std::int64_t>::min(), -922337203685477580},
+  };
+  StreamsDeviceQvb7& node = Running({}, 400);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frame_time);
+    plat::Sleep(40);  // a frame more in the ring
+    machine().EditBoard(key_, [&](plat::sim::Board& b) {
+      plat::sim::Ring* ring = b.frame_rings().Find(2);
+      ASSERT_FALSE(ring->waiting.empty());
+      ring->waiting.front().time = c.frame_time;
+    });
+    StreamsDataVideoImage image;
+    ASSERT_EQ(node.Read(&image), StreamsStatus::Ok);
+    EXPECT_EQ(Get(image, I::CaptureTime), c.capture_time);
+  }
 }
 
 TEST_F(CaptureTest, ARefusedTransferOnEitherChannelLeavesTheItemsAndAnswers7) {
@@ -465,6 +495,73 @@ TEST_F(CaptureTest, AudioBlocksFollowTheCadence) {
   }
   EXPECT_EQ(blip.Value(B::ByteCount), 4096);
   EXPECT_NE(audio[4095], 0);
+}
+
+// An audio block that owns its buffer, a heap block of exactly `size` bytes, and keeps it
+// across Reset, as a caller's block may.
+class OwningBlip : public StreamsDataBlip {
+ public:
+  explicit OwningBlip(std::size_t size) : buffer(size, 0) { Reset(); }
+  std::int32_t Reset() override {
+    const std::int32_t status = StreamsDataBlip::Reset();
+    if (!buffer.empty()) SetParam(B::Buffer, static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(buffer.data())));
+    return status;
+  }
+  std::vector<std::uint8_t> buffer;
+};
+
+TEST_F(CaptureTest, AReadAsksForNoMoreAudioThanTheBlipsBufferHolds) {
+  // 8 channels at 30000/1001: the prepare step gives 1601 x 8 x 4 x 2 = 102,464 bytes for
+  // frame 0; a frame brings 1601 or 1602 samples of 8 channels of 4 bytes.
+  constexpr std::int64_t kPrepared = 102464;
+  const std::set<std::int64_t> frame_bytes = {1601 * 32, 1602 * 32};
+  struct Case {
+    const char* what;
+    std::size_t buffer;
+    std::int64_t handed_in;
+    std::uint32_t asked;  // the record's audio size (offset 32)
+  };
+  const Case cases[] = {
+      {"a 4096-byte buffer", 4096, 4096, 4096},
+      {"a count below the buffer", 4096, 1024, 1024},
+      {"a buffer above the prepared size", 200000, 200000, kPrepared},
+      {"a negative count", 4096, -8, 0},
+      {"no buffer", 0, 4096, 0},
+  };
+  StreamsDeviceQvb7& node = Running([](StreamsDataDevice& s) { s.SetParam(D::Flags, 5); }, 400);
+  ASSERT_TRUE(node.Table().capture1->SetAudioChannelCount(8, kQVB7Channel1));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    plat::Sleep(40);  // a frame more in the ring
+    OwningBlip blip(c.buffer);
+    blip.SetParam(B::ByteCount, c.handed_in);
+    StreamsDataVideoImage image;
+    StreamsDataFrame frame;
+    frame.AddItem(&image, true);
+    frame.AddItem(&blip, true);
+    machine().ClearLogs();
+    ASSERT_EQ(node.Read(&frame), StreamsStatus::Ok);
+    std::size_t transfers = 0;
+    for (const LoggedRequest& r : Log()) {
+      if (r.id != kIdTransfer) continue;
+      ++transfers;
+      EXPECT_EQ(Bytes32(r, 32 + 32), c.asked);
+    }
+    EXPECT_EQ(transfers, 1u);
+    // The count written back is what the driver moved: all it was asked for, or the whole
+    // frame's audio when that is less.
+    const std::int64_t count = blip.Value(B::ByteCount);
+    if (c.asked < 1601 * 32) {
+      EXPECT_EQ(count, c.asked);
+    } else {
+      EXPECT_EQ(frame_bytes.count(count), 1u) << count;
+    }
+    // The video frame is delivered all the same: the bars' row 0 carries its sequence number.
+    EXPECT_EQ(Get(image, I::DataSize), 5120 * 1080);
+    std::uint32_t sequence = 0;
+    std::memcpy(&sequence, reinterpret_cast<const void*>(static_cast<std::uintptr_t>(Get(image, I::DataPointer))), 4);
+    EXPECT_GE(sequence, 1u);
+  }
 }
 
 class SerialTest : public CaptureTest {

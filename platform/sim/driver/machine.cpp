@@ -136,9 +136,13 @@ bool Machine::Configure(std::string_view text, std::string* error) {
 }
 
 void Machine::BuildLocked(const MachineConfig& config) {
+  // Every handle closes and lets its board go: the boards are replaced, and a closed
+  // handle's log needs none (a process that rebuilds the machine often would otherwise keep
+  // every board it ever built).
   for (std::size_t i = 0; i < devices_.size(); ++i) {
     if (devices_[i].open) devices_[i].board->DropHandle(HandleOfIndex(i));
     devices_[i].open = false;
+    devices_[i].board.reset();
   }
   boards_.clear();
   request_faults_.clear();
@@ -323,7 +327,7 @@ std::size_t Machine::MappedWindows(BoardKey key) const {
 std::vector<std::uint64_t> Machine::LockedBuffers(HANDLE handle) const {
   std::lock_guard lock(mutex_);
   const OpenDevice* device = DeviceLocked(handle);
-  return device ? device->board->memory().LockedBuffers(handle) : std::vector<std::uint64_t>{};
+  return device && device->board ? device->board->memory().LockedBuffers(handle) : std::vector<std::uint64_t>{};
 }
 
 void Machine::SetProcessAlive(std::uint32_t process_id, bool alive) {

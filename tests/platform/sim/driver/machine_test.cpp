@@ -102,6 +102,18 @@ TEST_F(SimDriverTest, OpensFindTheBoardByDevicePathAndShareAsFilesDo) {
   EXPECT_TRUE(plat::CloseDeviceHandle(exclusive));
 }
 
+TEST_F(SimDriverTest, ARebuiltMachineKeepsOnlyTheLogsOfTheHandlesItClosed) {
+  plat::HANDLE h = OpenBoard(kType8Guid, 0);
+  std::uint32_t value = 0;
+  ASSERT_TRUE(ReadRegister(h, kType8Guid, kKsCode, 50, &value));
+  ASSERT_TRUE(machine().Configure(""));
+  EXPECT_EQ(machine().Log(h).size(), 1u);
+  EXPECT_TRUE(machine().LockedBuffers(h).empty());
+  EXPECT_TRUE(machine().Handles({8, 0}).empty());
+  EXPECT_FALSE(ReadRegister(h, kType8Guid, kKsCode, 50, &value));
+  EXPECT_EQ(plat::GetLastError(), 6u);
+}
+
 TEST_F(SimDriverTest, ClosedUnknownAndStaleHandlesAreRefused) {
   plat::HANDLE h = OpenBoard(kType8Guid, 0);
   ASSERT_TRUE(plat::CloseDeviceHandle(h));
