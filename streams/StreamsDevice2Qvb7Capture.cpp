@@ -10,8 +10,13 @@ std::int32_t StreamsDevice2Qvb7::Read(StreamsBase* data) {
     return ReceiveSerialOn(card_, data);
   }
   auto prepare_and_capture = [this](StreamsDataFrame* frame) {
+    // The prepare step replaces each blip's count with the prepared size, which a buffer the
+    // caller keeps across the reset may not hold.
+    const StreamsBlipCapacities capacities(frame);
     const std::int32_t status = PrepareFrame(frame);
-    return status == StreamsStatus::Ok ? TransferFrame(frame, false) : status;
+    if (status != StreamsStatus::Ok) return status;
+    capacities.Limit(frame);
+    return TransferFrame(frame, false);
   };
   if (StreamsDataFrame* frame = StreamsCast<StreamsDataFrame>(data)) {
     return prepare_and_capture(frame);

@@ -498,6 +498,37 @@ TEST_F(SingleCardTest, TheSecondChannelFlagTransfersChannelOneOnly) {
   EXPECT_EQ(second.ParamAsInt64(I::CaptureTime), 0);
 }
 
+TEST_F(SingleCardTest, AReadAsksForNoMoreAudioThanTheBlipsBufferHolds) {
+  // 8 channels at 30000/1001: the prepare step sizes the block at 1601 x 8 x 4 x 2 = 102,464
+  // bytes, far more than the caller's buffer; the transfer may ask for what the buffer holds.
+  StreamsDevice2Qvb7& node = Running(Set(D::Flags, 5));
+  ASSERT_TRUE(node.card()->SetAudioChannelCount(8, kQVB7Channel1));
+  struct Case {
+    const char* what;
+    std::size_t buffer;
+    std::uint32_t asked;  // the record's audio size (offset 32)
+  };
+  for (const Case& c : {Case{"a 4096-byte buffer", 4096, 4096}, Case{"no buffer", 0, 0}}) {
+    SCOPED_TRACE(c.what);
+    plat::Sleep(40);  // a frame more in the ring
+    OwningBlip blip(c.buffer);
+    blip.SetParam(B::ByteCount, 4096);
+    StreamsDataVideoImage image;
+    StreamsDataFrame frame;
+    frame.AddItem(&image, true);
+    frame.AddItem(&blip, true);
+    machine().ClearLogs();
+    ASSERT_EQ(node.Read(&frame), StreamsStatus::Ok);
+    std::vector<std::uint32_t> asked;
+    for (const LoggedRequest& r : Log()) {
+      if (r.id == kIdTransfer) asked.push_back(Bytes32(r, 32 + 32));
+    }
+    EXPECT_EQ(asked, std::vector<std::uint32_t>{c.asked});
+    EXPECT_EQ(blip.ParamAsInt64(B::ByteCount), c.asked);
+    EXPECT_EQ(image.ParamAsInt64(I::DataSize), 5120 * 1080);
+  }
+}
+
 TEST_F(SingleCardTest, PrepareSizesWithoutVancAndAWideFlipGoesInOnePiece) {
   StreamsDevice2Qvb7& node = Running(Set(D::Flags, 33));
   StreamsDataVideoImage image;

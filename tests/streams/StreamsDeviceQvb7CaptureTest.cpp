@@ -497,19 +497,6 @@ TEST_F(CaptureTest, AudioBlocksFollowTheCadence) {
   EXPECT_NE(audio[4095], 0);
 }
 
-// An audio block that owns its buffer, a heap block of exactly `size` bytes, and keeps it
-// across Reset, as a caller's block may.
-class OwningBlip : public StreamsDataBlip {
- public:
-  explicit OwningBlip(std::size_t size) : buffer(size, 0) { Reset(); }
-  std::int32_t Reset() override {
-    const std::int32_t status = StreamsDataBlip::Reset();
-    if (!buffer.empty()) SetParam(B::Buffer, static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(buffer.data())));
-    return status;
-  }
-  std::vector<std::uint8_t> buffer;
-};
-
 TEST_F(CaptureTest, AReadAsksForNoMoreAudioThanTheBlipsBufferHolds) {
   // 8 channels at 30000/1001: the prepare step gives 1601 x 8 x 4 x 2 = 102,464 bytes for
   // frame 0; a frame brings 1601 or 1602 samples of 8 channels of 4 bytes.

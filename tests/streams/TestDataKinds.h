@@ -3,8 +3,10 @@
 // a test can tell whether the device touched one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "streams/StreamsAncillaryParam.h"
 #include "streams/StreamsBlipParam.h"
@@ -77,6 +79,19 @@ class StreamsDataBlip : public TestDataKind {
 
   VYXAudioBase audio_format;
   VYXTimeBase time_base;
+};
+
+// An audio block that owns its buffer, a heap block of exactly `size` bytes, and keeps it
+// across Reset, as a caller's block may.
+class OwningBlip : public StreamsDataBlip {
+ public:
+  explicit OwningBlip(std::size_t size) : buffer(size, 0) { Reset(); }
+  std::int32_t Reset() override {
+    const std::int32_t status = StreamsDataBlip::Reset();
+    if (!buffer.empty()) SetParam(StreamsBlipParam::Buffer, static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(buffer.data())));
+    return status;
+  }
+  std::vector<std::uint8_t> buffer;
 };
 
 class StreamsDataAncillary : public TestDataKind {
