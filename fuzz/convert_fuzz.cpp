@@ -115,6 +115,8 @@ void CheckKernelSets(std::int32_t width, const std::uint8_t* pixels, std::size_t
       {[](const LineKernelSet& s) { return s.pair_2vuy_BGRA; }, two, 4},
       {[](const LineKernelSet& s) { return s.pair_YUY2_BGRA; }, two, 4},
       {[](const LineKernelSet& s) { return s.pair_2vuy_RGBA; }, two, 4},
+      {[](const LineKernelSet& s) { return s.v210_BGRA; }, v210, 4},
+      {[](const LineKernelSet& s) { return s.v210_RGBA; }, v210, 4},
   };
   const LineKernelSet& scalar = ScalarLineKernels();
   const LineKernelSet* sets[] = {Sse2LineKernels(), Avx2LineKernels(), Avx512LineKernels()};

@@ -247,8 +247,7 @@ void ConvertFrame_v210_BGRA(DynlibIpp* accelerator, void* destination, std::int3
          source_stride, width, height);
     return;
   }
-  RowsThrough422(ConvertLine_v210_2vuy, ConvertLine_2vuy_BGRA, destination, destination_stride, source,
-                 source_stride, width, height);
+  Rows(ConvertLine_v210_BGRA, destination, destination_stride, source, source_stride, width, height);
 }
 
 void ConvertFrame_BGRA_2vuy601(DynlibIpp* accelerator, void* destination, std::int32_t destination_stride,
@@ -367,8 +366,7 @@ void ConvertFrame_YV12_BGRA(DynlibIpp* accelerator, void* destination, std::int3
 
 void ConvertFrame_v210_RGBA(DynlibIpp*, void* destination, std::int32_t destination_stride, const void* source,
                             std::int32_t source_stride, std::int32_t width, std::int32_t height) {
-  RowsThrough422(ConvertLine_v210_2vuy, ConvertLine_2vuy_RGBA, destination, destination_stride, source,
-                 source_stride, width, height);
+  Rows(ConvertLine_v210_RGBA, destination, destination_stride, source, source_stride, width, height);
 }
 
 void ConvertFrame_2vuy_RGBA(DynlibIpp*, void* destination, std::int32_t destination_stride, const void* source,

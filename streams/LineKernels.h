@@ -28,6 +28,10 @@ void ConvertLine_YUY2_BGRA(void* destination, const void* source, std::int32_t w
 // ConvertLine_2vuy_BGRA with R and B exchanged: the bytes of that kernel followed by the
 // BGRA to RGBA shuffle, in one pass.
 void ConvertLine_2vuy_RGBA(void* destination, const void* source, std::int32_t width);
+// ConvertLine_v210_2vuy followed by ConvertLine_2vuy_BGRA (or ConvertLine_2vuy_RGBA), in one
+// pass with no 4:2:2 row in between: the same bytes.
+void ConvertLine_v210_BGRA(void* destination, const void* source, std::int32_t width);
+void ConvertLine_v210_RGBA(void* destination, const void* source, std::int32_t width);
 void ConvertLine_BGRA_2vuy601(void* destination, const void* source, std::int32_t width);
 void ConvertLine_BGRA_2vuy709(void* destination, const void* source, std::int32_t width);
 void ConvertLine_v210_2vuy(void* destination, const void* source, std::int32_t width);
@@ -70,6 +74,8 @@ struct LineKernelSet {
   LineKernel pair_2vuy_BGRA;
   LineKernel pair_YUY2_BGRA;
   LineKernel pair_2vuy_RGBA;  // as pair_2vuy_BGRA with R and B exchanged
+  LineKernel v210_BGRA;       // v210_2vuy, then pair_2vuy_BGRA
+  LineKernel v210_RGBA;       // v210_2vuy, then pair_2vuy_RGBA
   void (*shuffle4)(void* destination, const void* source, std::int32_t width, const std::int32_t map[4]);
 };
 
@@ -79,5 +85,10 @@ const LineKernelSet* Sse2LineKernels();
 const LineKernelSet* Avx2LineKernels();
 // AVX-512 (F and BW) pair kernels, the other kernels as AVX2.
 const LineKernelSet* Avx512LineKernels();
-// The fastest set the processor runs, chosen once.
+// The set every ConvertLine_ function runs: the fastest set the processor runs, chosen once,
+// unless ForceLineKernels chose another.
 const LineKernelSet& ActiveLineKernels();
+// Makes `set` the active set, or with null the processor's choice again. For benchmarks and
+// tests that compare the sets through the frame converters; call it while no conversion
+// runs.
+void ForceLineKernels(const LineKernelSet* set);

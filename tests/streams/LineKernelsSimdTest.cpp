@@ -15,7 +15,9 @@ constexpr std::uint8_t kGuardByte = 0xA5;
 std::vector<std::int32_t> Widths() {
   std::vector<std::int32_t> w;
   for (std::int32_t i = 0; i <= 80; ++i) w.push_back(i);
-  for (std::int32_t i : {95, 96, 97, 127, 1279, 1280, 1281, 1283, 1920, 1921, 2048, 4095}) w.push_back(i);
+  for (std::int32_t i : {95, 96, 97, 127, 191, 192, 193, 1279, 1280, 1281, 1283, 1920, 1921, 2048, 4095}) {
+    w.push_back(i);
+  }
   return w;
 }
 
@@ -36,6 +38,8 @@ const Kernel kKernels[] = {
     {"2vuy_BGRA", [](const LineKernelSet& s) { return s.pair_2vuy_BGRA; }, Two, Four},
     {"YUY2_BGRA", [](const LineKernelSet& s) { return s.pair_YUY2_BGRA; }, Two, Four},
     {"2vuy_RGBA", [](const LineKernelSet& s) { return s.pair_2vuy_RGBA; }, Two, Four},
+    {"v210_BGRA", [](const LineKernelSet& s) { return s.v210_BGRA; }, V210Bytes, Four},
+    {"v210_RGBA", [](const LineKernelSet& s) { return s.v210_RGBA; }, V210Bytes, Four},
 };
 
 // Runs `run` into a guarded destination and returns its bytes; fails when a guard changed.
