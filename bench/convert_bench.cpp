@@ -2,8 +2,8 @@
 // thread, as the plug-in converts it, and leg by leg, each beside memcpy of the RGBA frame
 // (the memory bound) and, when built with it, FFmpeg's v210 decoder followed by swscale.
 //
-// --kernels=avx512|avx2|sse2|scalar runs everything with that kernel set in place of the one
-// the processor picks.
+// --kernels=avx512vbmi|avx512|avx2|sse2|scalar runs everything with that kernel set in place
+// of the one the processor picks.
 //
 // Three states, each with its own memcpy reference:
 //   - rotated: every iteration takes the next of 8 different source frames, so the source
@@ -395,7 +395,8 @@ bool TakeKernelsArgument(int* argc, char** argv) {
   for (int i = 1; i < *argc; ++i) {
     if (std::strncmp(argv[i], "--kernels=", 10) != 0) continue;
     const std::string name = argv[i] + 10;
-    const LineKernelSet* sets[] = {Avx512LineKernels(), Avx2LineKernels(), Sse2LineKernels(), &ScalarLineKernels()};
+    const LineKernelSet* sets[] = {Avx512VbmiLineKernels(), Avx512LineKernels(), Avx2LineKernels(), Sse2LineKernels(),
+                                   &ScalarLineKernels()};
     const LineKernelSet* chosen = nullptr;
     for (const LineKernelSet* set : sets) {
       if (set != nullptr && name == set->name) chosen = set;

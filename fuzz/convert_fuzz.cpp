@@ -119,7 +119,8 @@ void CheckKernelSets(std::int32_t width, const std::uint8_t* pixels, std::size_t
       {[](const LineKernelSet& s) { return s.v210_RGBA; }, v210, 4},
   };
   const LineKernelSet& scalar = ScalarLineKernels();
-  const LineKernelSet* sets[] = {Sse2LineKernels(), Avx2LineKernels(), Avx512LineKernels()};
+  const LineKernelSet* sets[] = {Sse2LineKernels(), Avx2LineKernels(), Avx512LineKernels(),
+                                 Avx512VbmiLineKernels()};
   for (const Kernel& k : kernels) {
     ExactBuffer in(static_cast<std::size_t>(k.in_bytes(width)), misalign);
     Fill(in.data(), in.size(), pixels, count);

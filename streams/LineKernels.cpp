@@ -414,12 +414,17 @@ const LineKernelSet* Avx512LineKernels() {
   return ok ? &kAvx512LineKernels : nullptr;
 }
 
+const LineKernelSet* Avx512VbmiLineKernels() {
+  return Avx512LineKernels() != nullptr && __builtin_cpu_supports("avx512vbmi") ? &kAvx512VbmiLineKernels : nullptr;
+}
+
 namespace {
 const LineKernelSet* gForcedLineKernels = nullptr;
 }  // namespace
 
 const LineKernelSet& ActiveLineKernels() {
   static const LineKernelSet* const best = [] {
+    if (const LineKernelSet* k = Avx512VbmiLineKernels()) return k;
     if (const LineKernelSet* k = Avx512LineKernels()) return k;
     if (const LineKernelSet* k = Avx2LineKernels()) return k;
     if (const LineKernelSet* k = Sse2LineKernels()) return k;

@@ -7,6 +7,7 @@
 extern const LineKernelSet kSse2LineKernels;
 extern const LineKernelSet kAvx2LineKernels;
 extern const LineKernelSet kAvx512LineKernels;
+extern const LineKernelSet kAvx512VbmiLineKernels;
 
 // `to_422` (a v210-to-2vuy kernel) and then `to_pixels` (a 2vuy-to-BGRA or -RGBA kernel) over
 // a row, through a 2vuy chunk of a few hundred pixels on the stack: the bytes of the two

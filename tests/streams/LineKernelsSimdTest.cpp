@@ -56,7 +56,8 @@ Bytes Guarded(std::size_t bytes, Run run) {
 
 std::vector<const LineKernelSet*> VectorSets() {
   std::vector<const LineKernelSet*> sets;
-  for (const LineKernelSet* s : {Sse2LineKernels(), Avx2LineKernels(), Avx512LineKernels()}) {
+  for (const LineKernelSet* s :
+       {Sse2LineKernels(), Avx2LineKernels(), Avx512LineKernels(), Avx512VbmiLineKernels()}) {
     if (s != nullptr) sets.push_back(s);
   }
   return sets;
@@ -103,9 +104,15 @@ TEST(LineKernelsSimdTest, VectorShuffleMatchesScalar) {
 }
 
 TEST(LineKernelsSimdTest, ActiveSetIsTheFastestAvailable) {
-  const LineKernelSet* best = Avx512LineKernels()  ? Avx512LineKernels()
-                              : Avx2LineKernels() ? Avx2LineKernels()
-                                                  : Sse2LineKernels();
+  const LineKernelSet* best = Avx512VbmiLineKernels() ? Avx512VbmiLineKernels()
+                              : Avx512LineKernels()   ? Avx512LineKernels()
+                              : Avx2LineKernels()     ? Avx2LineKernels()
+                                                      : Sse2LineKernels();
   ASSERT_NE(best, nullptr);
+  EXPECT_EQ(&ActiveLineKernels(), best);
+  // A forced set stands in until the processor's choice is restored.
+  ForceLineKernels(&ScalarLineKernels());
+  EXPECT_EQ(&ActiveLineKernels(), &ScalarLineKernels());
+  ForceLineKernels(nullptr);
   EXPECT_EQ(&ActiveLineKernels(), best);
 }

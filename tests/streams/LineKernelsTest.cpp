@@ -38,7 +38,7 @@ Bytes Raw(const std::vector<T>& v) {
 // second pixel of each pair carries 255 - Y.
 TEST(LineKernelsTest, PairKernelMatchesModelForAllInputs) {
   std::vector<const LineKernelSet*> sets = {&ScalarLineKernels(), Sse2LineKernels(), Avx2LineKernels(),
-                                            Avx512LineKernels()};
+                                            Avx512LineKernels(), Avx512VbmiLineKernels()};
   Bytes src(65536 * 4), expect(65536 * 8), dst(65536 * 8);
   for (int cb = 0; cb < 256; ++cb) {
     for (int i = 0; i < 65536; ++i) {
@@ -129,7 +129,8 @@ TEST(LineKernelsTest, V210ToPixelsMatchesModel) {
     Bytes expect_rgba = expect;
     for (std::size_t i = 0; i < expect_rgba.size(); i += 4) std::swap(expect_rgba[i], expect_rgba[i + 2]);
     const Bytes src = Words(row);
-    for (const LineKernelSet* set : {&ScalarLineKernels(), Sse2LineKernels(), Avx2LineKernels(), Avx512LineKernels()}) {
+    for (const LineKernelSet* set : {&ScalarLineKernels(), Sse2LineKernels(), Avx2LineKernels(), Avx512LineKernels(),
+                                     Avx512VbmiLineKernels()}) {
       if (set == nullptr) continue;
       for (auto [kernel, model] : {std::pair{set->v210_BGRA, &expect}, std::pair{set->v210_RGBA, &expect_rgba}}) {
         Bytes dst(expect.size() + 8, 0xCD);
