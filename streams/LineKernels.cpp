@@ -197,8 +197,8 @@ void V210ThroughChunks(LineKernel to_422, LineKernel to_pixels, void* destinatio
                        std::int32_t width) {
   // Whole groups of 6 pixels a chunk, so that every chunk but the last starts a group and a
   // pair.
-  constexpr std::int32_t kChunk = 6 * 64;
-  u8 chunk[2 * kChunk];
+  constexpr std::int32_t kChunk = 6 * 384;
+  alignas(64) u8 chunk[2 * kChunk];
   const u8* s = Bytes(source);
   u8* d = Bytes(destination);
   for (std::int32_t x = 0; x < width; x += kChunk, s += 16 * (kChunk / 6), d += 4 * kChunk) {
