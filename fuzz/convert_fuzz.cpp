@@ -128,7 +128,7 @@ void CheckKernelSets(std::int32_t width, const std::uint8_t* pixels, std::size_t
     ExactBuffer expect(out_bytes, 0);
     k.pick(scalar)(expect.data(), in.data(), width);
     for (const LineKernelSet* set : sets) {
-      if (set == nullptr) continue;
+      if (set == nullptr || k.pick(*set) == nullptr) continue;
       ExactBuffer got(out_bytes, misalign);
       k.pick(*set)(got.data(), in.data(), width);
       if (std::memcmp(got.data(), expect.data(), out_bytes) != 0) Fail("a vector kernel differs from the scalar one");

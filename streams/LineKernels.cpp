@@ -197,7 +197,7 @@ void V210ThroughChunks(LineKernel to_422, LineKernel to_pixels, void* destinatio
                        std::int32_t width) {
   // Whole groups of 6 pixels a chunk, so that every chunk but the last starts a group and a
   // pair.
-  constexpr std::int32_t kChunk = 6 * 384;
+  constexpr std::int32_t kChunk = 6 * 16;
   alignas(64) u8 chunk[2 * kChunk];
   const u8* s = Bytes(source);
   u8* d = Bytes(destination);
@@ -221,8 +221,6 @@ void ConvertYCbCrPairToBGRA(u8* destination, u8 y0, u8 cb, u8 y1, u8 cr) {
 void ConvertLine_2vuy_BGRA(void* d, const void* s, std::int32_t w) { ActiveLineKernels().pair_2vuy_BGRA(d, s, w); }
 void ConvertLine_YUY2_BGRA(void* d, const void* s, std::int32_t w) { ActiveLineKernels().pair_YUY2_BGRA(d, s, w); }
 void ConvertLine_2vuy_RGBA(void* d, const void* s, std::int32_t w) { ActiveLineKernels().pair_2vuy_RGBA(d, s, w); }
-void ConvertLine_v210_BGRA(void* d, const void* s, std::int32_t w) { ActiveLineKernels().v210_BGRA(d, s, w); }
-void ConvertLine_v210_RGBA(void* d, const void* s, std::int32_t w) { ActiveLineKernels().v210_RGBA(d, s, w); }
 void ConvertLine_BGRA_2vuy601(void* d, const void* s, std::int32_t w) { BGRATo2vuy(kBt601Matrix, d, s, w); }
 void ConvertLine_BGRA_2vuy709(void* d, const void* s, std::int32_t w) { BGRATo2vuy(kBt709Matrix, d, s, w); }
 void ConvertLine_v210_2vuy(void* d, const void* s, std::int32_t w) { ActiveLineKernels().v210_2vuy(d, s, w); }

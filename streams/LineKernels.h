@@ -28,10 +28,6 @@ void ConvertLine_YUY2_BGRA(void* destination, const void* source, std::int32_t w
 // ConvertLine_2vuy_BGRA with R and B exchanged: the bytes of that kernel followed by the
 // BGRA to RGBA shuffle, in one pass.
 void ConvertLine_2vuy_RGBA(void* destination, const void* source, std::int32_t width);
-// ConvertLine_v210_2vuy followed by ConvertLine_2vuy_BGRA (or ConvertLine_2vuy_RGBA), in one
-// pass with no 4:2:2 row in between: the same bytes.
-void ConvertLine_v210_BGRA(void* destination, const void* source, std::int32_t width);
-void ConvertLine_v210_RGBA(void* destination, const void* source, std::int32_t width);
 void ConvertLine_BGRA_2vuy601(void* destination, const void* source, std::int32_t width);
 void ConvertLine_BGRA_2vuy709(void* destination, const void* source, std::int32_t width);
 void ConvertLine_v210_2vuy(void* destination, const void* source, std::int32_t width);
@@ -74,8 +70,10 @@ struct LineKernelSet {
   LineKernel pair_2vuy_BGRA;
   LineKernel pair_YUY2_BGRA;
   LineKernel pair_2vuy_RGBA;  // as pair_2vuy_BGRA with R and B exchanged
-  LineKernel v210_BGRA;       // v210_2vuy, then pair_2vuy_BGRA
-  LineKernel v210_RGBA;       // v210_2vuy, then pair_2vuy_RGBA
+  // The bytes of v210_2vuy followed by pair_2vuy_BGRA (pair_2vuy_RGBA) in one pass with no
+  // 4:2:2 row in between; null in a set without such a form, whose callers run the two.
+  LineKernel v210_BGRA;
+  LineKernel v210_RGBA;
   void (*shuffle4)(void* destination, const void* source, std::int32_t width, const std::int32_t map[4]);
 };
 

@@ -132,11 +132,6 @@ void Shuffle4(void* destination, const void* source, std::int32_t width, const s
   ScalarLineKernels().shuffle4(d + 4 * x, s + 4 * x, static_cast<std::int32_t>(width - x), map);
 }
 
-template <bool kRGBA>
-void V210ToPixels(void* destination, const void* source, std::int32_t width) {
-  V210ThroughChunks(V210To422<false>, PairsToPixels<0, 1, 2, 3, kRGBA>, destination, source, width);
-}
-
 }  // namespace
 
 const LineKernelSet kAvx2LineKernels = {"avx2",
@@ -145,6 +140,6 @@ const LineKernelSet kAvx2LineKernels = {"avx2",
                                         PairsToPixels<0, 1, 2, 3, false>,
                                         PairsToPixels<1, 0, 3, 2, false>,
                                         PairsToPixels<0, 1, 2, 3, true>,
-                                        V210ToPixels<false>,
-                                        V210ToPixels<true>,
+                                        nullptr,
+                                        nullptr,
                                         Shuffle4};

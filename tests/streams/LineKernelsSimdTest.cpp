@@ -75,6 +75,7 @@ TEST(LineKernelsSimdTest, VectorKernelsMatchScalarOnRandomRows) {
         for (auto& b : src) b = static_cast<std::uint8_t>(rng());
         const std::size_t out = k.destination_bytes(width);
         const Bytes expect = Guarded(out, [&](std::uint8_t* d) { k.pick(ScalarLineKernels())(d, src.data(), width); });
+        if (k.pick(*set) == nullptr) continue;  // a set without that kernel
         const Bytes got = Guarded(out, [&](std::uint8_t* d) { k.pick(*set)(d, src.data(), width); });
         ASSERT_EQ(got, expect) << set->name << " " << k.name << " width " << width;
       }

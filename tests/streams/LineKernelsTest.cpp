@@ -133,6 +133,7 @@ TEST(LineKernelsTest, V210ToPixelsMatchesModel) {
                                      Avx512VbmiLineKernels()}) {
       if (set == nullptr) continue;
       for (auto [kernel, model] : {std::pair{set->v210_BGRA, &expect}, std::pair{set->v210_RGBA, &expect_rgba}}) {
+        if (kernel == nullptr) continue;  // a set without the one-pass form
         Bytes dst(expect.size() + 8, 0xCD);
         kernel(dst.data(), src.data(), width);
         ASSERT_EQ(Bytes(dst.begin(), dst.end() - 8), *model) << set->name << " width " << width;
