@@ -2,6 +2,9 @@
 // thread, as the plug-in converts it, and leg by leg, each beside memcpy of the RGBA frame
 // (the memory bound) and, when built with it, FFmpeg's v210 decoder followed by swscale.
 //
+// --kernels=avx512vbmi|avx512|avx2|sse2|scalar runs everything with that kernel set in place
+// of the one the processor picks.
+//
 // Three states, each with its own memcpy reference:
 //   - rotated: every iteration takes the next of 8 different source frames, so the source
 //     comes from memory as a captured frame does (the figure that counts);
@@ -374,7 +377,7 @@ double ColdMedian(const char* what) {
   std::vector<double> times;
   for (int run = 0; run < kColdRuns; ++run) {
     std::string command = "'";
-    command.append(self.string()).append("' --cold=").append(what);
+    command.append(self.string()).append("' --cold=").append(what).append(" --kernels=").append(ActiveLineKernels().name);
     FILE* child = popen(command.c_str(), "r");
     if (child == nullptr) return 0.0;
     double ms = -1.0;
@@ -386,9 +389,34 @@ double ColdMedian(const char* what) {
   return times[times.size() / 2];
 }
 
+// The set named by a --kernels= argument, which it takes out of the arguments: true when
+// there is none or it names a set this processor runs.
+bool TakeKernelsArgument(int* argc, char** argv) {
+  for (int i = 1; i < *argc; ++i) {
+    if (std::strncmp(argv[i], "--kernels=", 10) != 0) continue;
+    const std::string name = argv[i] + 10;
+    const LineKernelSet* sets[] = {Avx512VbmiLineKernels(), Avx512LineKernels(), Avx2LineKernels(), Sse2LineKernels(),
+                                   &ScalarLineKernels()};
+    const LineKernelSet* chosen = nullptr;
+    for (const LineKernelSet* set : sets) {
+      if (set != nullptr && name == set->name) chosen = set;
+    }
+    if (chosen == nullptr) {
+      std::fprintf(stderr, "no kernel set %s on this processor\n", name.c_str());
+      return false;
+    }
+    ForceLineKernels(chosen);
+    for (int j = i; j + 1 < *argc; ++j) argv[j] = argv[j + 1];
+    --*argc;
+    --i;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!TakeKernelsArgument(&argc, argv)) return 1;
   // A child of ColdMedian: one measurement, printed alone.
   if (argc == 2 && std::strncmp(argv[1], "--cold=", 7) == 0) {
     const std::string what = argv[1] + 7;

@@ -115,9 +115,12 @@ void CheckKernelSets(std::int32_t width, const std::uint8_t* pixels, std::size_t
       {[](const LineKernelSet& s) { return s.pair_2vuy_BGRA; }, two, 4},
       {[](const LineKernelSet& s) { return s.pair_YUY2_BGRA; }, two, 4},
       {[](const LineKernelSet& s) { return s.pair_2vuy_RGBA; }, two, 4},
+      {[](const LineKernelSet& s) { return s.v210_BGRA; }, v210, 4},
+      {[](const LineKernelSet& s) { return s.v210_RGBA; }, v210, 4},
   };
   const LineKernelSet& scalar = ScalarLineKernels();
-  const LineKernelSet* sets[] = {Sse2LineKernels(), Avx2LineKernels(), Avx512LineKernels()};
+  const LineKernelSet* sets[] = {Sse2LineKernels(), Avx2LineKernels(), Avx512LineKernels(),
+                                 Avx512VbmiLineKernels()};
   for (const Kernel& k : kernels) {
     ExactBuffer in(static_cast<std::size_t>(k.in_bytes(width)), misalign);
     Fill(in.data(), in.size(), pixels, count);
@@ -125,7 +128,7 @@ void CheckKernelSets(std::int32_t width, const std::uint8_t* pixels, std::size_t
     ExactBuffer expect(out_bytes, 0);
     k.pick(scalar)(expect.data(), in.data(), width);
     for (const LineKernelSet* set : sets) {
-      if (set == nullptr) continue;
+      if (set == nullptr || k.pick(*set) == nullptr) continue;
       ExactBuffer got(out_bytes, misalign);
       k.pick(*set)(got.data(), in.data(), width);
       if (std::memcmp(got.data(), expect.data(), out_bytes) != 0) Fail("a vector kernel differs from the scalar one");

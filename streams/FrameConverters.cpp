@@ -51,6 +51,19 @@ void Legs(FrameConverter first, FrameConverter second, DynlibIpp* accelerator, v
   second(accelerator, destination, destination_stride, temporary.get(), stride, width, height);
 }
 
+// v210 rows to BGRA (RGBA): in one pass where the kernel set has one, else through an 8-bit
+// 4:2:2 row.
+void V210ToPixelRows(bool rgba, void* destination, std::int32_t destination_stride, const void* source,
+                     std::int32_t source_stride, std::int32_t width, std::int32_t height) {
+  const LineKernelSet& set = ActiveLineKernels();
+  if (const LineKernel one_pass = rgba ? set.v210_RGBA : set.v210_BGRA) {
+    Rows(one_pass, destination, destination_stride, source, source_stride, width, height);
+    return;
+  }
+  RowsThrough422(ConvertLine_v210_2vuy, rgba ? ConvertLine_2vuy_RGBA : ConvertLine_2vuy_BGRA, destination,
+                 destination_stride, source, source_stride, width, height);
+}
+
 template <class Fn>
 Fn Entry(DynlibIpp* accelerator, std::int32_t index) {
   return accelerator == nullptr ? nullptr : reinterpret_cast<Fn>(accelerator->GetFunction(index));
@@ -247,8 +260,7 @@ void ConvertFrame_v210_BGRA(DynlibIpp* accelerator, void* destination, std::int3
          source_stride, width, height);
     return;
   }
-  RowsThrough422(ConvertLine_v210_2vuy, ConvertLine_2vuy_BGRA, destination, destination_stride, source,
-                 source_stride, width, height);
+  V210ToPixelRows(false, destination, destination_stride, source, source_stride, width, height);
 }
 
 void ConvertFrame_BGRA_2vuy601(DynlibIpp* accelerator, void* destination, std::int32_t destination_stride,
@@ -367,8 +379,7 @@ void ConvertFrame_YV12_BGRA(DynlibIpp* accelerator, void* destination, std::int3
 
 void ConvertFrame_v210_RGBA(DynlibIpp*, void* destination, std::int32_t destination_stride, const void* source,
                             std::int32_t source_stride, std::int32_t width, std::int32_t height) {
-  RowsThrough422(ConvertLine_v210_2vuy, ConvertLine_2vuy_RGBA, destination, destination_stride, source,
-                 source_stride, width, height);
+  V210ToPixelRows(true, destination, destination_stride, source, source_stride, width, height);
 }
 
 void ConvertFrame_2vuy_RGBA(DynlibIpp*, void* destination, std::int32_t destination_stride, const void* source,

@@ -54,7 +54,9 @@ VYX_FRAME_CONVERTER(ConvertFrame_BGRA_A64B);
 VYX_FRAME_CONVERTER(ConvertFrame_BGRA_B64A);
 // Accelerator entry 34, alpha 255; else the BT.601 tables.
 VYX_FRAME_CONVERTER(ConvertFrame_2vuy_BGRA);
-// v210 to 8-bit 4:2:2 (top 8 bits), then as ConvertFrame_2vuy_BGRA.
+// v210 to 8-bit 4:2:2 (top 8 bits), then as ConvertFrame_2vuy_BGRA: with the accelerator's
+// entry point through a whole 4:2:2 image, else row by row (in one pass where the kernel set
+// has a one-pass kernel).
 VYX_FRAME_CONVERTER(ConvertFrame_v210_BGRA);
 // Accelerator entry 22; else the BT.601 kernel.
 VYX_FRAME_CONVERTER(ConvertFrame_BGRA_2vuy601);

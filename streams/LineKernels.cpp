@@ -1,5 +1,6 @@
 #include "streams/LineKernels.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "streams/ColourTables.h"
@@ -170,9 +171,42 @@ void ScalarShuffle4(void* destination, const void* source, std::int32_t width, c
 void ScalarV210_2vuy(void* d, const void* s, std::int32_t w) { V210To422(d, s, w, false); }
 void ScalarV210_YUY2(void* d, const void* s, std::int32_t w) { V210To422(d, s, w, true); }
 
+// v210 straight to BGRA (RGBA with kRGBA): value 4k + c of the row is Cb, Y0, Cr, Y1 of pair
+// k for c = 0 to 3, as in the 2vuy row of the same width; a lone last pixel has neutral Cr.
+template <bool kRGBA>
+void ScalarV210ToPixels(void* destination, const void* source, std::int32_t width) {
+  if (width <= 0) return;
+  const ColourTables& t = GetColourTables();
+  const u8* s = Bytes(source);
+  u8* d = Bytes(destination);
+  const std::int64_t pairs = width / 2;
+  for (std::int64_t k = 0; k < pairs; ++k, d += 8) {
+    const u8 cb = V210Value(s, 4 * k), y0 = V210Value(s, 4 * k + 1);
+    const u8 cr = V210Value(s, 4 * k + 2), y1 = V210Value(s, 4 * k + 3);
+    StoreBt601Pixel<kRGBA>(d, t, y0, cb, cr);
+    StoreBt601Pixel<kRGBA>(d + 4, t, y1, cb, cr);
+  }
+  if (width % 2 != 0) StoreBt601Pixel<kRGBA>(d, t, V210Value(s, 4 * pairs + 1), V210Value(s, 4 * pairs), 128);
+}
+
 }  // namespace
 
 std::int64_t V210LineBytes(std::int32_t width) { return 4 * ((Values422(width) + 2) / 3); }
+
+void V210ThroughChunks(LineKernel to_422, LineKernel to_pixels, void* destination, const void* source,
+                       std::int32_t width) {
+  // Whole groups of 6 pixels a chunk, so that every chunk but the last starts a group and a
+  // pair.
+  constexpr std::int32_t kChunk = 6 * 16;
+  alignas(64) u8 chunk[2 * kChunk];
+  const u8* s = Bytes(source);
+  u8* d = Bytes(destination);
+  for (std::int32_t x = 0; x < width; x += kChunk, s += 16 * (kChunk / 6), d += 4 * kChunk) {
+    const std::int32_t n = std::min(kChunk, width - x);
+    to_422(chunk, s, n);
+    to_pixels(d, chunk, n);
+  }
+}
 
 void ConvertLine_Copy(void* destination, const void* source, std::int32_t bytes) {
   if (bytes > 0) std::memmove(destination, source, static_cast<std::size_t>(bytes));
@@ -359,6 +393,8 @@ const LineKernelSet& ScalarLineKernels() {
                                     Pairs422ToBGRA<0, 1, 2, 3>,
                                     Pairs422ToBGRA<1, 0, 3, 2>,
                                     Pairs422ToBGRA<0, 1, 2, 3, true>,
+                                    ScalarV210ToPixels<false>,
+                                    ScalarV210ToPixels<true>,
                                     ScalarShuffle4};
   return set;
 }
@@ -376,12 +412,23 @@ const LineKernelSet* Avx512LineKernels() {
   return ok ? &kAvx512LineKernels : nullptr;
 }
 
+const LineKernelSet* Avx512VbmiLineKernels() {
+  return Avx512LineKernels() != nullptr && __builtin_cpu_supports("avx512vbmi") ? &kAvx512VbmiLineKernels : nullptr;
+}
+
+namespace {
+const LineKernelSet* gForcedLineKernels = nullptr;
+}  // namespace
+
 const LineKernelSet& ActiveLineKernels() {
-  static const LineKernelSet* const active = [] {
+  static const LineKernelSet* const best = [] {
+    if (const LineKernelSet* k = Avx512VbmiLineKernels()) return k;
     if (const LineKernelSet* k = Avx512LineKernels()) return k;
     if (const LineKernelSet* k = Avx2LineKernels()) return k;
     if (const LineKernelSet* k = Sse2LineKernels()) return k;
     return &ScalarLineKernels();
   }();
-  return *active;
+  return gForcedLineKernels != nullptr ? *gForcedLineKernels : *best;
 }
+
+void ForceLineKernels(const LineKernelSet* set) { gForcedLineKernels = set; }

@@ -70,6 +70,10 @@ struct LineKernelSet {
   LineKernel pair_2vuy_BGRA;
   LineKernel pair_YUY2_BGRA;
   LineKernel pair_2vuy_RGBA;  // as pair_2vuy_BGRA with R and B exchanged
+  // The bytes of v210_2vuy followed by pair_2vuy_BGRA (pair_2vuy_RGBA) in one pass with no
+  // 4:2:2 row in between; null in a set without such a form, whose callers run the two.
+  LineKernel v210_BGRA;
+  LineKernel v210_RGBA;
   void (*shuffle4)(void* destination, const void* source, std::int32_t width, const std::int32_t map[4]);
 };
 
@@ -77,7 +81,14 @@ const LineKernelSet& ScalarLineKernels();
 // Null when the build or the processor lacks the instruction set.
 const LineKernelSet* Sse2LineKernels();
 const LineKernelSet* Avx2LineKernels();
-// AVX-512 (F and BW) pair kernels, the other kernels as AVX2.
+// AVX-512 (F and BW) pair and v210-to-pixel kernels, the other kernels as AVX2.
 const LineKernelSet* Avx512LineKernels();
-// The fastest set the processor runs, chosen once.
+// AVX-512 VBMI v210-to-pixel kernels, the other kernels as AVX-512.
+const LineKernelSet* Avx512VbmiLineKernels();
+// The set every ConvertLine_ function runs: the fastest set the processor runs, chosen once,
+// unless ForceLineKernels chose another.
 const LineKernelSet& ActiveLineKernels();
+// Makes `set` the active set, or with null the processor's choice again. For benchmarks and
+// tests that compare the sets through the frame converters; call it while no conversion
+// runs.
+void ForceLineKernels(const LineKernelSet* set);

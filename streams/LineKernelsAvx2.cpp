@@ -49,38 +49,49 @@ void V210To422(void* destination, const void* source, std::int32_t width) {
   tail(d + 12 * g, s + 16 * g, static_cast<std::int32_t>(width - 6 * g));
 }
 
-__m256 Luma(__m256i y) {
-  return _mm256_mul_ps(_mm256_sub_ps(_mm256_cvtepi32_ps(y), _mm256_set1_ps(16.0f)), _mm256_set1_ps(kBt601LumaScale));
+// Values come as the float 2^23 + value (the byte under the mantissa of 2^23), which takes
+// no conversion: subtracting 2^23 + k gives value - k exactly, as converting the value and
+// subtracting k do.
+constexpr float kTwo23 = 8388608.0f;
+__m256 BiasedLuma(__m256 y) {
+  return _mm256_mul_ps(_mm256_sub_ps(y, _mm256_set1_ps(kTwo23 + 16.0f)), _mm256_set1_ps(kBt601LumaScale));
 }
-__m256 Chroma(__m256i c, float k) {
-  return _mm256_mul_ps(_mm256_sub_ps(_mm256_cvtepi32_ps(c), _mm256_set1_ps(128.0f)), _mm256_set1_ps(k));
-}
-
-// As in the SSE2 form: truncation, then saturation to 0 to 255 by the packs, equals clamping
-// the float first.
-__m256i Channel16(__m256 even, __m256 odd) {
-  return _mm256_packs_epi32(_mm256_cvttps_epi32(even), _mm256_cvttps_epi32(odd));
+__m256 BiasedChroma(__m256 c, float k) {
+  return _mm256_mul_ps(_mm256_sub_ps(c, _mm256_set1_ps(kTwo23 + 128.0f)), _mm256_set1_ps(k));
 }
 
-// Sixteen pixels (eight pairs; four per 128-bit lane) as B, G, R, 255 or, with kRGBA, as
-// R, G, B, 255.
+// Byte k of each 32-bit lane as 2^23 + that byte.
+template <int kByte>
+__m256 LaneByte(__m256i w) {
+  constexpr char k = kByte, z = -1;
+  const __m256i pick = _mm256_setr_epi8(k, z, z, z, k + 4, z, z, z, k + 8, z, z, z, k + 12, z, z, z, k, z, z, z, k + 4,
+                                        z, z, z, k + 8, z, z, z, k + 12, z, z, z);
+  return _mm256_castsi256_ps(_mm256_or_si256(_mm256_shuffle_epi8(w, pick), _mm256_castps_si256(_mm256_set1_ps(kTwo23))));
+}
+
+// Sixteen pixels (eight pairs) as B, G, R, 255 or, with kRGBA, as R, G, B, 255. The pairs sit
+// in the lanes in the order 0, 1, 4, 5 | 2, 3, 6, 7, which the packs and the unpack turn into
+// pixel order without a permute across the 128-bit lanes.
 template <bool kRGBA>
 void StorePixels(std::uint8_t* d, __m256 l0, __m256 l1, __m256 cr_r, __m256 cr_g, __m256 cb_g, __m256 cb_b) {
-  const __m256i r = Channel16(_mm256_add_ps(l0, cr_r), _mm256_add_ps(l1, cr_r));
-  const __m256i g =
-      Channel16(_mm256_sub_ps(_mm256_sub_ps(l0, cr_g), cb_g), _mm256_sub_ps(_mm256_sub_ps(l1, cr_g), cb_g));
-  const __m256i b = Channel16(_mm256_add_ps(cb_b, l0), _mm256_add_ps(cb_b, l1));
-  const __m256i alpha = _mm256_set1_epi16(255);
-  const __m256i first_third = kRGBA ? _mm256_packus_epi16(r, b) : _mm256_packus_epi16(b, r);
-  const __m256i g_a = _mm256_packus_epi16(g, alpha);
-  const __m256i lo = _mm256_unpacklo_epi8(first_third, g_a);
-  const __m256i hi = _mm256_unpackhi_epi8(first_third, g_a);
-  const __m256i even = _mm256_unpacklo_epi16(lo, hi);
-  const __m256i odd = _mm256_unpackhi_epi16(lo, hi);
-  const __m256i p0 = _mm256_unpacklo_epi32(even, odd);  // pixels 0-3 | 8-11
-  const __m256i p1 = _mm256_unpackhi_epi32(even, odd);  // pixels 4-7 | 12-15
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_permute2x128_si256(p0, p1, 0x20));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), _mm256_permute2x128_si256(p0, p1, 0x31));
+  const __m256i alpha = _mm256_set1_epi32(255);
+  // Truncated, then saturated to 0 to 255 by the packs (which equals clamping the float
+  // first); per 128-bit lane, the bytes of the first channel of its four pixels, then of G,
+  // of the third channel and of alpha.
+  const auto planar = [&](__m256 l) {
+    const __m256i r = _mm256_cvttps_epi32(_mm256_add_ps(l, cr_r));
+    const __m256i g = _mm256_cvttps_epi32(_mm256_sub_ps(_mm256_sub_ps(l, cr_g), cb_g));
+    const __m256i b = _mm256_cvttps_epi32(_mm256_add_ps(cb_b, l));
+    const __m256i first_g = _mm256_packs_epi32(kRGBA ? r : b, g);
+    const __m256i third_a = _mm256_packs_epi32(kRGBA ? b : r, alpha);
+    return _mm256_packus_epi16(first_g, third_a);
+  };
+  const __m256i transpose = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5, 9,
+                                             13, 2, 6, 10, 14, 3, 7, 11, 15);
+  const __m256i even = _mm256_shuffle_epi8(planar(l0), transpose);
+  const __m256i odd = _mm256_shuffle_epi8(planar(l1), transpose);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_unpacklo_epi32(even, odd));       // pixels 0 to 7
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), _mm256_unpackhi_epi32(even, odd));  // 8 to 15
 }
 
 template <int kCb, int kY0, int kCr, int kY1, bool kRGBA>
@@ -89,16 +100,15 @@ void PairsToPixels(void* destination, const void* source, std::int32_t width) {
   const u8* s = static_cast<const u8*>(source);
   u8* d = static_cast<u8*>(destination);
   const std::int64_t pairs = width / 2;
-  const __m256i mask = _mm256_set1_epi32(0xFF);
   std::int64_t k = 0;
   for (; k + 8 <= pairs; k += 8) {
-    const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * k));
-    const __m256i cb = _mm256_and_si256(_mm256_srli_epi32(w, 8 * kCb), mask);
-    const __m256i y0 = _mm256_and_si256(_mm256_srli_epi32(w, 8 * kY0), mask);
-    const __m256i cr = _mm256_and_si256(_mm256_srli_epi32(w, 8 * kCr), mask);
-    const __m256i y1 = _mm256_and_si256(_mm256_srli_epi32(w, 8 * kY1), mask);
-    StorePixels<kRGBA>(d + 8 * k, Luma(y0), Luma(y1), Chroma(cr, kBt601CrToR), Chroma(cr, kBt601CrToG),
-                       Chroma(cb, kBt601CbToG), Chroma(cb, kBt601CbToB));
+    // Pairs 0, 1, 4, 5 to the low 128-bit lane, 2, 3, 6, 7 to the high one.
+    const __m256i w =
+        _mm256_permute4x64_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * k)), 0xD8);
+    const __m256 cb = LaneByte<kCb>(w), cr = LaneByte<kCr>(w);
+    StorePixels<kRGBA>(d + 8 * k, BiasedLuma(LaneByte<kY0>(w)), BiasedLuma(LaneByte<kY1>(w)),
+                       BiasedChroma(cr, kBt601CrToR), BiasedChroma(cr, kBt601CrToG), BiasedChroma(cb, kBt601CbToG),
+                       BiasedChroma(cb, kBt601CbToB));
   }
   const LineKernelSet& scalar = ScalarLineKernels();
   const LineKernel tail = kRGBA ? scalar.pair_2vuy_RGBA : (kCb == 0 ? scalar.pair_2vuy_BGRA : scalar.pair_YUY2_BGRA);
@@ -130,4 +140,6 @@ const LineKernelSet kAvx2LineKernels = {"avx2",
                                         PairsToPixels<0, 1, 2, 3, false>,
                                         PairsToPixels<1, 0, 3, 2, false>,
                                         PairsToPixels<0, 1, 2, 3, true>,
+                                        nullptr,
+                                        nullptr,
                                         Shuffle4};

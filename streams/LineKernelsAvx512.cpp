@@ -1,12 +1,14 @@
-// AVX-512 (F and BW) form of the 4:2:2 pair kernels, built with -mavx512f -mavx512bw and
-// reached only after the processor was checked; the other kernels of this set are the AVX2
-// ones. Same single-precision operations in the same order as the scalar kernels, lane by
-// lane; the rest of a row goes through the AVX2 set. Internal linkage throughout.
+// AVX-512 (F and BW) forms of the 4:2:2 pair kernels and of v210 straight to BGRA or RGBA,
+// built with -mavx512f -mavx512bw and reached only after the processor was checked; the
+// other kernels of this set are the AVX2 ones. Same single-precision operations in the same
+// order as the scalar kernels, lane by lane; the rest of a row goes through the AVX2 set.
+// Internal linkage throughout.
 #include <immintrin.h>
 
 #include <cstdint>
 
 #include "streams/Bt601Factors.h"
+#include "streams/LineKernelsAvx512V210.h"
 #include "streams/LineKernelsSimd.h"
 
 namespace {
@@ -68,6 +70,22 @@ void PairsToPixels(void* destination, const void* source, std::int32_t width) {
   tail(d + 8 * k, s + 4 * k, static_cast<std::int32_t>(width - 2 * k));
 }
 
+// One value of each pair of a v210 block (see LineKernelsAvx512V210.h): the word from the
+// two loads, shifted down to the value, which the AND-OR below puts under the mantissa of
+// 2^23.
+__m512 V210Values(__m512i lo, __m512i hi, const V210Block& b, int c) {
+  const __m512i words = _mm512_permutex2var_epi32(lo, _mm512_load_si512(b.index[c]), hi);
+  const __m512i value = _mm512_srlv_epi32(words, _mm512_load_si512(b.shift[c]));
+  // (value AND 0xFF) OR the bits of 2^23.
+  return _mm512_castsi512_ps(
+      _mm512_ternarylogic_epi32(value, _mm512_set1_epi32(0xFF), _mm512_castps_si512(_mm512_set1_ps(kTwo23)), 0xEA));
+}
+
+template <bool kRGBA>
+void V210ToPixels(void* destination, const void* source, std::int32_t width) {
+  V210RowToPixels<kRGBA>(destination, source, width, PairsToPixels<0, 1, 2, 3, kRGBA>, V210Values);
+}
+
 void V210To2vuy(void* d, const void* s, std::int32_t w) { kAvx2LineKernels.v210_2vuy(d, s, w); }
 void V210ToYUY2(void* d, const void* s, std::int32_t w) { kAvx2LineKernels.v210_YUY2(d, s, w); }
 void Shuffle4(void* d, const void* s, std::int32_t w, const std::int32_t map[4]) {
@@ -82,4 +100,6 @@ const LineKernelSet kAvx512LineKernels = {"avx512",
                                           PairsToPixels<0, 1, 2, 3, false>,
                                           PairsToPixels<1, 0, 3, 2, false>,
                                           PairsToPixels<0, 1, 2, 3, true>,
+                                          V210ToPixels<false>,
+                                          V210ToPixels<true>,
                                           Shuffle4};

@@ -142,4 +142,6 @@ const LineKernelSet kSse2LineKernels = {"sse2",
                                         PairsToPixels<0, 1, 2, 3, false>,
                                         PairsToPixels<1, 0, 3, 2, false>,
                                         PairsToPixels<0, 1, 2, 3, true>,
+                                        nullptr,
+                                        nullptr,
                                         Shuffle4};

@@ -181,6 +181,34 @@ TEST(FrameConvertersTest, FusedRGBAEqualsBGRAThenShuffle) {
   }
 }
 
+// The v210 converters under every kernel set, those with a one-pass kernel and those that
+// go through a 4:2:2 row, give the scalar set's bytes, row strides longer than the rows.
+TEST(FrameConvertersTest, V210ToPixelsEqualAcrossKernelSets) {
+  struct Restore {
+    ~Restore() { ForceLineKernels(nullptr); }
+  } restore;
+  auto convert = [](const LineKernelSet* set, FrameConverter converter, const Bytes& v210, std::int32_t stride,
+                    std::int32_t width, std::int32_t height) {
+    ForceLineKernels(set);
+    Bytes out(static_cast<std::size_t>(4 * width + 8) * height, 0xCD);
+    converter(nullptr, out.data(), 4 * width + 8, v210.data(), stride, width, height);
+    return out;
+  };
+  for (std::int32_t width : {1, 7, 97, 193, 1921}) {
+    const std::int32_t height = 3;
+    const std::int32_t stride = static_cast<std::int32_t>(V210LineBytes(width)) + 12;
+    const Bytes v210 = Pattern(static_cast<std::size_t>(stride) * height, width);
+    for (FrameConverter converter : {ConvertFrame_v210_RGBA, ConvertFrame_v210_BGRA}) {
+      const Bytes expect = convert(&ScalarLineKernels(), converter, v210, stride, width, height);
+      for (const LineKernelSet* set :
+           {Sse2LineKernels(), Avx2LineKernels(), Avx512LineKernels(), Avx512VbmiLineKernels()}) {
+        if (set == nullptr) continue;
+        EXPECT_EQ(convert(set, converter, v210, stride, width, height), expect) << set->name;
+      }
+    }
+  }
+}
+
 TEST(FrameConvertersTest, YV12WithoutAcceleratorWritesNothing) {
   const Bytes src = Pattern(64, 5);
   Bytes dst(64, 0x33);

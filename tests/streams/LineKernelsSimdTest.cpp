@@ -15,7 +15,9 @@ constexpr std::uint8_t kGuardByte = 0xA5;
 std::vector<std::int32_t> Widths() {
   std::vector<std::int32_t> w;
   for (std::int32_t i = 0; i <= 80; ++i) w.push_back(i);
-  for (std::int32_t i : {95, 96, 97, 127, 1279, 1280, 1281, 1283, 1920, 1921, 2048, 4095}) w.push_back(i);
+  for (std::int32_t i : {95, 96, 97, 127, 191, 192, 193, 1279, 1280, 1281, 1283, 1920, 1921, 2048, 4095}) {
+    w.push_back(i);
+  }
   return w;
 }
 
@@ -36,6 +38,8 @@ const Kernel kKernels[] = {
     {"2vuy_BGRA", [](const LineKernelSet& s) { return s.pair_2vuy_BGRA; }, Two, Four},
     {"YUY2_BGRA", [](const LineKernelSet& s) { return s.pair_YUY2_BGRA; }, Two, Four},
     {"2vuy_RGBA", [](const LineKernelSet& s) { return s.pair_2vuy_RGBA; }, Two, Four},
+    {"v210_BGRA", [](const LineKernelSet& s) { return s.v210_BGRA; }, V210Bytes, Four},
+    {"v210_RGBA", [](const LineKernelSet& s) { return s.v210_RGBA; }, V210Bytes, Four},
 };
 
 // Runs `run` into a guarded destination and returns its bytes; fails when a guard changed.
@@ -52,7 +56,8 @@ Bytes Guarded(std::size_t bytes, Run run) {
 
 std::vector<const LineKernelSet*> VectorSets() {
   std::vector<const LineKernelSet*> sets;
-  for (const LineKernelSet* s : {Sse2LineKernels(), Avx2LineKernels(), Avx512LineKernels()}) {
+  for (const LineKernelSet* s :
+       {Sse2LineKernels(), Avx2LineKernels(), Avx512LineKernels(), Avx512VbmiLineKernels()}) {
     if (s != nullptr) sets.push_back(s);
   }
   return sets;
@@ -70,6 +75,7 @@ TEST(LineKernelsSimdTest, VectorKernelsMatchScalarOnRandomRows) {
         for (auto& b : src) b = static_cast<std::uint8_t>(rng());
         const std::size_t out = k.destination_bytes(width);
         const Bytes expect = Guarded(out, [&](std::uint8_t* d) { k.pick(ScalarLineKernels())(d, src.data(), width); });
+        if (k.pick(*set) == nullptr) continue;  // a set without that kernel
         const Bytes got = Guarded(out, [&](std::uint8_t* d) { k.pick(*set)(d, src.data(), width); });
         ASSERT_EQ(got, expect) << set->name << " " << k.name << " width " << width;
       }
@@ -99,9 +105,15 @@ TEST(LineKernelsSimdTest, VectorShuffleMatchesScalar) {
 }
 
 TEST(LineKernelsSimdTest, ActiveSetIsTheFastestAvailable) {
-  const LineKernelSet* best = Avx512LineKernels()  ? Avx512LineKernels()
-                              : Avx2LineKernels() ? Avx2LineKernels()
-                                                  : Sse2LineKernels();
+  const LineKernelSet* best = Avx512VbmiLineKernels() ? Avx512VbmiLineKernels()
+                              : Avx512LineKernels()   ? Avx512LineKernels()
+                              : Avx2LineKernels()     ? Avx2LineKernels()
+                                                      : Sse2LineKernels();
   ASSERT_NE(best, nullptr);
+  EXPECT_EQ(&ActiveLineKernels(), best);
+  // A forced set stands in until the processor's choice is restored.
+  ForceLineKernels(&ScalarLineKernels());
+  EXPECT_EQ(&ActiveLineKernels(), &ScalarLineKernels());
+  ForceLineKernels(nullptr);
   EXPECT_EQ(&ActiveLineKernels(), best);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "streams/ColourTables.h"
@@ -37,7 +38,7 @@ Bytes Raw(const std::vector<T>& v) {
 // second pixel of each pair carries 255 - Y.
 TEST(LineKernelsTest, PairKernelMatchesModelForAllInputs) {
   std::vector<const LineKernelSet*> sets = {&ScalarLineKernels(), Sse2LineKernels(), Avx2LineKernels(),
-                                            Avx512LineKernels()};
+                                            Avx512LineKernels(), Avx512VbmiLineKernels()};
   Bytes src(65536 * 4), expect(65536 * 8), dst(65536 * 8);
   for (int cb = 0; cb < 256; ++cb) {
     for (int i = 0; i < 65536; ++i) {
@@ -101,6 +102,45 @@ TEST(LineKernelsTest, V210To8BitKeepsTopBits) {
   ConvertLine_v210_YUY2(yuyv.data(), group.data(), 6);
   EXPECT_EQ(uyvy, (Bytes{128, 235, 128, 235, 1, 16, 255, 64, 64, 0, 255, 16}));
   EXPECT_EQ(yuyv, (Bytes{235, 128, 235, 128, 16, 1, 64, 255, 0, 64, 16, 255}));
+}
+
+// v210 straight to BGRA and RGBA, every kernel set, against the model of the row's values:
+// value f sits in word f / 3 at bit 10 * (f % 3) and keeps its top 8 bits; pair k is values
+// 4k to 4k + 3 (Cb, Y0, Cr, Y1) and a lone last pixel has Cb, Y and neutral Cr. Widths of
+// every remainder of a group, of a pair and of the vector kernels' blocks; the exact-size
+// source and the guarded destination catch a read or write past the row.
+TEST(LineKernelsTest, V210ToPixelsMatchesModel) {
+  std::uint32_t seed = 7;
+  for (int width : {1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 13, 31, 32, 33, 95, 96, 97, 101, 191, 192, 193, 289, 1919, 1920,
+                    1921, 1926}) {
+    const std::size_t words = static_cast<std::size_t>(V210LineBytes(width)) / 4;
+    std::vector<std::uint32_t> row(words);
+    for (auto& w : row) {
+      seed = seed * 1103515245u + 12345u;
+      w = seed;  // the two unused top bits are set in some words
+    }
+    auto value = [&](int f) { return static_cast<int>((row[f / 3] >> (10 * (f % 3) + 2)) & 0xFF); };
+    Bytes expect(4 * static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x) {
+      const int pair = x / 2;
+      const int cr = 2 * pair + 1 < width ? value(4 * pair + 2) : 128;
+      PixelBGRA(value(4 * pair + 1 + 2 * (x % 2)), value(4 * pair), cr, &expect[4 * x]);
+    }
+    Bytes expect_rgba = expect;
+    for (std::size_t i = 0; i < expect_rgba.size(); i += 4) std::swap(expect_rgba[i], expect_rgba[i + 2]);
+    const Bytes src = Words(row);
+    for (const LineKernelSet* set : {&ScalarLineKernels(), Sse2LineKernels(), Avx2LineKernels(), Avx512LineKernels(),
+                                     Avx512VbmiLineKernels()}) {
+      if (set == nullptr) continue;
+      for (auto [kernel, model] : {std::pair{set->v210_BGRA, &expect}, std::pair{set->v210_RGBA, &expect_rgba}}) {
+        if (kernel == nullptr) continue;  // a set without the one-pass form
+        Bytes dst(expect.size() + 8, 0xCD);
+        kernel(dst.data(), src.data(), width);
+        ASSERT_EQ(Bytes(dst.begin(), dst.end() - 8), *model) << set->name << " width " << width;
+        EXPECT_EQ(Bytes(dst.end() - 8, dst.end()), Bytes(8, 0xCD)) << set->name << " width " << width;
+      }
+    }
+  }
 }
 
 // v210 rows of every remainder: each pixel of the partial group is converted, the source is
