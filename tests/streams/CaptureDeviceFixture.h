@@ -106,6 +106,21 @@ class CaptureDeviceTest : public ::testing::Test {
   std::uint32_t Reg(std::uint32_t number) const { return machine().Register(key_, number).value_or(0xBAD0BAD0u); }
   void SetReg(std::uint32_t number, std::uint32_t value) { ASSERT_TRUE(machine().SetRegister(key_, number, value)); }
   std::vector<LoggedRequest> Log() const { return machine().BoardLog(key_); }
+  // Reads a frame of `image` and `blip` through `node` with a clean log (the read must answer
+  // 0), and answers the audio size each transfer of the read asked for (record offset 32).
+  template <class Node>
+  std::vector<std::uint32_t> ReadAudioAsked(Node& node, StreamsData& image, StreamsData& blip) {
+    StreamsDataFrame frame;
+    frame.AddItem(&image, true);
+    frame.AddItem(&blip, true);
+    machine().ClearLogs();
+    EXPECT_EQ(node.Read(&frame), StreamsStatus::Ok);
+    std::vector<std::uint32_t> asked;
+    for (const LoggedRequest& r : Log()) {
+      if (r.id == kIdTransfer) asked.push_back(Bytes32(r, 32 + 32));
+    }
+    return asked;
+  }
   // The driver refuses every frame-ring command and initialisation (Ids 6 and 18), stops
   // included, until ClearFaults.
   static void RefuseRingCommands() {

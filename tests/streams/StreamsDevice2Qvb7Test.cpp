@@ -514,16 +514,7 @@ TEST_F(SingleCardTest, AReadAsksForNoMoreAudioThanTheBlipsBufferHolds) {
     OwningBlip blip(c.buffer);
     blip.SetParam(B::ByteCount, 4096);
     StreamsDataVideoImage image;
-    StreamsDataFrame frame;
-    frame.AddItem(&image, true);
-    frame.AddItem(&blip, true);
-    machine().ClearLogs();
-    ASSERT_EQ(node.Read(&frame), StreamsStatus::Ok);
-    std::vector<std::uint32_t> asked;
-    for (const LoggedRequest& r : Log()) {
-      if (r.id == kIdTransfer) asked.push_back(Bytes32(r, 32 + 32));
-    }
-    EXPECT_EQ(asked, std::vector<std::uint32_t>{c.asked});
+    EXPECT_EQ(ReadAudioAsked(node, image, blip), std::vector<std::uint32_t>{c.asked});
     EXPECT_EQ(blip.ParamAsInt64(B::ByteCount), c.asked);
     EXPECT_EQ(image.ParamAsInt64(I::DataSize), 5120 * 1080);
   }

@@ -523,18 +523,7 @@ TEST_F(CaptureTest, AReadAsksForNoMoreAudioThanTheBlipsBufferHolds) {
     OwningBlip blip(c.buffer);
     blip.SetParam(B::ByteCount, c.handed_in);
     StreamsDataVideoImage image;
-    StreamsDataFrame frame;
-    frame.AddItem(&image, true);
-    frame.AddItem(&blip, true);
-    machine().ClearLogs();
-    ASSERT_EQ(node.Read(&frame), StreamsStatus::Ok);
-    std::size_t transfers = 0;
-    for (const LoggedRequest& r : Log()) {
-      if (r.id != kIdTransfer) continue;
-      ++transfers;
-      EXPECT_EQ(Bytes32(r, 32 + 32), c.asked);
-    }
-    EXPECT_EQ(transfers, 1u);
+    EXPECT_EQ(ReadAudioAsked(node, image, blip), std::vector<std::uint32_t>{c.asked});
     // The count written back is what the driver moved: all it was asked for, or the whole
     // frame's audio when that is less.
     const std::int64_t count = blip.Value(B::ByteCount);
