@@ -24,11 +24,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
 #include "platform/clock.h"
+#include "platform/sim/driver/input.h"
 #include "platform/sim/driver/machine.h"
 #include "streams/StreamsBlipParam.h"
 #include "streams/StreamsDataControl.h"
@@ -51,19 +54,12 @@ constexpr std::int64_t kMaxImageBytes = std::int64_t{64} << 20;
   std::abort();
 }
 
-// The signals the machine text names; index 0 is no signal.
-constexpr const char* kSignals[] = {
-    "none",       "1080i59.94", "1080i50",     "1080i60",    "720p59.94",   "720p60",       "1080psf23.98",
-    "1080psf24",  "1080p29.97", "1080p30",     "1080p25",    "1080p23.98",  "1080p24",      "2Kp23.98",
-    "2Kp24",      "2Kpsf23.98", "2Kpsf24",     "720p50",     "1080p50b",    "1080p59.94b",  "1080p60b",
-    "720p23.98",  "720p25",     "1080p50a",    "1080p59.94a", "1080p60a",   "2Kp25",        "2Kpsf25",
-    "1080psf25",  "1080psf29.97", "1080psf30", "525i59.94",  "625i50",      "525p23.98",    "525p24",
-    "525psf29.97", "625psf25",  "1556psf14.98", "1556psf15", "1556psf23.98", "1556psf24",   "1556psf25",
-    "2Kp60a",     "2Kp59.94a",  "2Kp29.97",    "2Kp30",      "2Kp50a",
-};
-constexpr std::size_t kSignalCount = sizeof kSignals / sizeof kSignals[0];
-
-const char* SignalOf(std::uint8_t byte) { return kSignals[byte % kSignalCount]; }
+// A signal the machine text names: 0 is no signal, then the receivers' signals in order.
+const char* SignalOf(std::uint8_t byte) {
+  const std::span<const plat::sim::WireFormat> signals = plat::sim::WireFormats();
+  const std::size_t index = byte % (signals.size() + 1);
+  return index == 0 ? "none" : signals[index - 1].name;
+}
 
 // An image that a caller builds itself: its pixel buffer is a heap block of exactly the
 // DataSize last set, so the sanitizer sees any byte moved past it.
@@ -359,7 +355,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const char* signal2 = SignalOf(in.Byte());
   std::string text = std::string("signal=") + signal + ",signal2=" + signal2;
   // Format 0: the board's reset format (1080i 59.94); a format needs a signal name.
-  if (format != 0 && SignalOf(format) != kSignals[0]) text += std::string(",format=") + SignalOf(format);
+  if (format != 0 && std::string_view(SignalOf(format)) != "none") text += std::string(",format=") + SignalOf(format);
   if (!machine.Configure(text)) Fail("machine text refused");
 
   const std::uint8_t flags_byte = in.Byte();

@@ -85,6 +85,8 @@ std::uint32_t StatusBits(const InputSignal& signal, std::uint32_t low_shift, std
 
 }  // namespace
 
+std::span<const WireFormat> WireFormats() { return kWireFormats; }
+
 const WireFormat* FindWireFormat(std::uint32_t format) {
   for (const WireFormat& wire : kWireFormats) {
     if (wire.format == format) return &wire;

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace plat::sim {
@@ -59,6 +60,8 @@ struct WireFormat {
   Level3G level;  // the level a signal of this name has
 };
 
+// Every signal a receiver recognises, in a fixed order.
+std::span<const WireFormat> WireFormats();
 // The signals a receiver recognises; nullptr for a code it does not (the registers then
 // show no signal on that input while 10273 still names the code).
 const WireFormat* FindWireFormat(std::uint32_t format);
