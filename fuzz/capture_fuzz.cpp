@@ -19,8 +19,6 @@
 // byte reads 0.
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -29,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input.h"
 #include "platform/clock.h"
 #include "platform/sim/driver/input.h"
@@ -48,11 +47,6 @@ constexpr plat::sim::BoardKey kBoard{8, 0};
 constexpr int kMaxSteps = 48;
 // The largest image buffer a caller hands in (the board's largest frame fits).
 constexpr std::int64_t kMaxImageBytes = std::int64_t{64} << 20;
-
-[[noreturn]] void Fail(const char* what) {
-  std::fprintf(stderr, "capture_fuzz: %s\n", what);
-  std::abort();
-}
 
 // A signal the machine text names: 0 is no signal, then the receivers' signals in order.
 const char* SignalOf(std::uint8_t byte) {
@@ -237,7 +231,7 @@ struct Items {
     if (answer != StreamsStatus::Ok || !blip) return;
     const std::int64_t count = blip->ParamAsInt64(B::ByteCount);
     const std::int64_t room = blip->HasOwnBuffer() ? static_cast<std::int64_t>(blip->size()) : 0;
-    if (count < 0 || count > room) Fail("audio byte count beyond the buffer");
+    if (count < 0 || count > room) FUZZ_FAIL("audio byte count beyond the buffer");
   }
 };
 
@@ -356,7 +350,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string text = std::string("signal=") + signal + ",signal2=" + signal2;
   // Format 0: the board's reset format (1080i 59.94); a format needs a signal name.
   if (format != 0 && std::string_view(SignalOf(format)) != "none") text += std::string(",format=") + SignalOf(format);
-  if (!machine.Configure(text)) Fail("machine text refused");
+  if (!machine.Configure(text)) FUZZ_FAIL("machine text refused");
 
   const std::uint8_t flags_byte = in.Byte();
   const std::int64_t flags = (flags_byte & 0x0F) | ((flags_byte & 0x10) != 0 ? StreamsDeviceFlags::Vanc : 0);

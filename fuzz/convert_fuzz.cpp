@@ -19,11 +19,11 @@
 //   4..7   width, 8..11 height, 12..15 row bytes (little-endian)
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "fuzz/fuzz_check.h"
 #include "streams/LineKernels.h"
 #include "streams/StreamsDataVideoImage.h"
 #include "streams/StreamsFourccTable.h"
@@ -39,12 +39,6 @@ constexpr std::int64_t kMaxWidth = 640;
 constexpr std::int64_t kMaxHeight = 6;
 // Largest source buffer a run makes; the destination is at most 16 bytes a pixel.
 constexpr std::int64_t kMaxSourceBytes = 256 * 1024;
-
-// Stops the run with a message that libFuzzer keeps beside the input.
-[[noreturn]] void Fail(const char* what) {
-  std::fprintf(stderr, "convert_fuzz: %s\n", what);
-  std::abort();
-}
 
 std::uint32_t Le32(const std::uint8_t* p) {
   return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
@@ -131,7 +125,7 @@ void CheckKernelSets(std::int32_t width, const std::uint8_t* pixels, std::size_t
       if (set == nullptr || k.pick(*set) == nullptr) continue;
       ExactBuffer got(out_bytes, misalign);
       k.pick(*set)(got.data(), in.data(), width);
-      if (std::memcmp(got.data(), expect.data(), out_bytes) != 0) Fail("a vector kernel differs from the scalar one");
+      if (std::memcmp(got.data(), expect.data(), out_bytes) != 0) FUZZ_FAIL("a vector kernel differs from the scalar one");
     }
   }
   // The 4-byte shuffle with a map from the pixels (entries 0 to 3).
@@ -146,7 +140,7 @@ void CheckKernelSets(std::int32_t width, const std::uint8_t* pixels, std::size_t
     if (set == nullptr) continue;
     ExactBuffer got(bytes, misalign);
     set->shuffle4(got.data(), in.data(), width, map);
-    if (std::memcmp(got.data(), expect.data(), bytes) != 0) Fail("a vector shuffle differs from the scalar one");
+    if (std::memcmp(got.data(), expect.data(), bytes) != 0) FUZZ_FAIL("a vector shuffle differs from the scalar one");
   }
 }
 
@@ -227,16 +221,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const DestinationState before = StateOf(dst);
   const std::int32_t status = conv.Convert(&src, &dst);
-  if (status == StreamsStatus::NotSupported && !(StateOf(dst) == before)) Fail("a refused pair changed the destination");
+  if (status == StreamsStatus::NotSupported && !(StateOf(dst) == before)) FUZZ_FAIL("a refused pair changed the destination");
   if (status != StreamsStatus::Ok && status != StreamsStatus::NotSupported && status != StreamsStatus::SizeLimit) {
-    Fail("Convert answered a status it does not give");
+    FUZZ_FAIL("Convert answered a status it does not give");
   }
-  if (status == StreamsStatus::Ok && !describable) Fail("Convert took a size no image has");
+  if (status == StreamsStatus::Ok && !describable) FUZZ_FAIL("Convert took a size no image has");
 
   if (status == StreamsStatus::Ok) {
     if (Get(dst, P::Width) != w || Get(dst, P::Height) != h || Get(dst, P::RowBytes) != out_row ||
         Get(dst, P::DataSize) != out_bytes || Get(dst, P::Timecode) != 0x01020304) {
-      Fail("the destination does not describe the converted image");
+      FUZZ_FAIL("the destination does not describe the converted image");
     }
     // The same pixels through ConvertPixels between exact buffers. Cut v210 rows are left
     // out: Convert reads those through a padded copy, ConvertPixels takes strides as given.
@@ -251,9 +245,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::memset(out.data(), kOld, out.size());
       if (conv.ConvertPixels(out.data(), static_cast<std::int32_t>(out_row), to, in.data(),
                              static_cast<std::int32_t>(in_stride), from, w, h) != StreamsStatus::Ok) {
-        Fail("ConvertPixels refused what Convert converted");
+        FUZZ_FAIL("ConvertPixels refused what Convert converted");
       }
-      if (std::memcmp(out.data(), Pixels(dst), out.size()) != 0) Fail("ConvertPixels and Convert differ");
+      if (std::memcmp(out.data(), Pixels(dst), out.size()) != 0) FUZZ_FAIL("ConvertPixels and Convert differ");
     }
   }
   CheckKernelSets(static_cast<std::int32_t>(1 + raw_width % kMaxWidth), pixels, count, misalign);

@@ -5,17 +5,19 @@
 // server is an in-memory host, so every time-out plays out on the virtual clock.
 //
 // Oracle, beside the sanitizers: a failed exchange leaves the caller's outputs as they were
-// (a failed multi-read fills only the items before its failing register); nothing is ever
-// written through the status record of a control query; after -3, -4, -5, -6 or -9 the
-// connection is closed.
+// (a failed multi-read fills only the items before its failing register); a FrameRing command
+// gets what the client promises for its kind: a control command (1, 2, 3, 6, 9) writes
+// nothing through the status record, the status command (4) with a record fills only the
+// record's fields, and any other command, or the status without a record, is refused with
+// -2, nothing sent and nothing written; after -3, -4, -5, -6 or -9 the connection is closed.
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "device/PeerConnection.h"
 #include "device/PeerPacket.h"
 #include "device/QVB7Remote.h"
+#include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input.h"
 #include "platform/sim/memory_sockets.h"
 
@@ -34,10 +36,13 @@ class Server final : public plat::sim::MemoryHost {
   std::uint32_t version = 3;
   std::int32_t handle = 1;
   std::uint32_t expected_type = kPeerOpenR;
+  // Sends the client made on any connection.
+  std::size_t sends = 0;
 
   bool Accept(plat::sim::MemoryConnection&) override { return true; }
   void Closed(plat::sim::MemoryConnection&) override {}
   void Received(plat::sim::MemoryConnection& connection, const std::uint8_t*, std::size_t) override {
+    ++sends;
     const int answers = input_->Byte() % 4;  // 0: silence
     for (int i = 0; i < answers; ++i) Answer(connection);
     if (input_->Byte() % 8 == 0) connection.CloseAfter(input_->Byte() * 16u);
@@ -99,8 +104,21 @@ bool MustClose(PeerResult result) {
          result == kPeerTimeout || result == kPeerMalformed;
 }
 
-void Check(bool condition) {
-  if (!condition) std::abort();
+// How the client treats a FrameRing command, as its header promises.
+enum class RingCall { Control, Status, Refused };
+RingCall RingCallOf(std::uint32_t command, bool has_record) {
+  switch (command) {
+    case 1:  // start
+    case 2:  // stop
+    case 3:  // pause
+    case 6:  // flush
+    case 9:  // abort
+      return RingCall::Control;
+    case 4:
+      return has_record ? RingCall::Status : RingCall::Refused;
+    default:
+      return RingCall::Refused;
+  }
 }
 
 constexpr std::uint32_t kVersions[] = {0, 1, 2, 3, 4, 0xFFFFFFFFu};
@@ -116,17 +134,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   server.handle = static_cast<std::int32_t>(input.Byte()) - 1;  // -1 among them
 
   plat::SOCKET socket = plat::INVALID_SOCKET;
-  if (PeerConnect(kHost, &socket) != 0) std::abort();
+  if (PeerConnect(kHost, &socket) != 0) FUZZ_FAIL("the in-memory host refused the connect");
   std::int32_t handle = 0x5EED;
   std::uint32_t version = 0x5EED;
   server.expected_type = kPeerOpenR;
   const PeerResult opened = QVB7OpenRemote(&socket, 0, 256, &handle, &version);
   if (opened != kPeerSuccess) {
-    Check(handle == 0x5EED && version == 0x5EED);
+    FUZZ_CHECK(handle == 0x5EED && version == 0x5EED);
     handle = server.handle;
     version = server.version;
   }
-  if (MustClose(opened)) Check(socket == plat::INVALID_SOCKET);
+  if (MustClose(opened)) FUZZ_CHECK(socket == plat::INVALID_SOCKET);
 
   static std::vector<QVB7RegisterItem> items(600);
   static std::vector<QVB7RegisterItem> before(600);
@@ -138,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         server.expected_type = kPeerRead1R;
         std::uint32_t value = 0xC0FFEEu;
         result = QVB7ReadRegisterRemote(&socket, handle, version, input.Word(), &value, input.Word(), input.Byte());
-        if (result != kPeerSuccess) Check(value == 0xC0FFEEu);
+        if (result != kPeerSuccess) FUZZ_CHECK(value == 0xC0FFEEu);
         break;
       }
       case 1:
@@ -155,18 +173,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::uint32_t failed = 0xF00Du;
         result = count <= items.size() ? QVB7ReadRegisterMultiRemote(&socket, handle, version, count, &failed, items.data())
                                        : QVB7ReadRegisterMultiRemote(&socket, handle, version, count, &failed, nullptr);
-        if (count > 510) Check(result == kPeerNotBuilt);
+        if (count > 510) FUZZ_CHECK(result == kPeerNotBuilt);
         std::uint32_t untouched_from = 0;
         if (result == kPeerSuccess) {
           untouched_from = used;
-          Check(failed == 0xF00Du);
+          FUZZ_CHECK(failed == 0xF00Du);
         } else if (result == kPeerMultiReadFailed) {
           while (untouched_from < used && items[untouched_from].registerNum != failed) ++untouched_from;
           if (untouched_from == used) untouched_from = 0;
         } else {
-          Check(failed == 0xF00Du);
+          FUZZ_CHECK(failed == 0xF00Du);
         }
-        for (std::uint32_t i = untouched_from; i < used; ++i) Check(items[i].value == before[i].value);
+        for (std::uint32_t i = untouched_from; i < used; ++i) FUZZ_CHECK(items[i].value == before[i].value);
         break;
       }
       case 3:
@@ -175,16 +193,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       case 4:
       case 5: {
+        // 5 asks for the status; 4 sends any command number up to one past the last, with
+        // or without a record, and the server answers it as a control.
         const bool status_query = op % 8 == 5;
         server.expected_type = status_query ? kPeerGetACR : kPeerACCtrlR;
-        const std::uint32_t command = status_query ? 4 : input.Byte() % 11;
+        const std::uint32_t command = status_query ? 4 : input.Byte() % 16;
+        const std::uint32_t channel_spec = input.Byte() % 4;
+        const std::uint8_t options = input.Byte();
+        const bool has_record = status_query || (options & 2) == 0;
         std::uint8_t status[kPeerFrameRingStatusSize];
         std::memset(status, 0xA5, sizeof status);
-        result = QVB7FrameRingRemote(&socket, handle, version, command, input.Byte() % 4, input.Byte() & 1, status);
-        if (result != kPeerSuccess || !status_query) {
-          for (std::uint8_t byte : status) Check(byte == 0xA5);
+        const std::size_t sends_before = server.sends;
+        result = QVB7FrameRingRemote(&socket, handle, version, command, channel_spec, options & 1,
+                                     has_record ? status : nullptr);
+        const RingCall call = RingCallOf(command, has_record);
+        if (call == RingCall::Refused) {
+          FUZZ_CHECK(result == kPeerNotBuilt);
+          FUZZ_CHECK(server.sends == sends_before);
+        }
+        if (call == RingCall::Status && result == kPeerSuccess) {
+          // The client fills the fields; the reserved bytes 71 and 75 to 79 are not its.
+          FUZZ_CHECK(status[71] == 0xA5);
+          for (std::size_t i = 75; i < sizeof status; ++i) FUZZ_CHECK(status[i] == 0xA5);
         } else {
-          Check(status[71] == 0xA5);
+          for (std::uint8_t byte : status) FUZZ_CHECK(byte == 0xA5);
         }
         break;
       }
@@ -194,12 +226,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::memset(&info, 0x5A, sizeof info);
         result = QVB7DriverGetBitFileInformationRemote(&socket, handle, version, &info, input.Byte());
         if (result == kPeerSuccess) {
-          Check(info.date[sizeof info.date - 1] == 0 && info.time[sizeof info.time - 1] == 0 &&
+          FUZZ_CHECK(info.date[sizeof info.date - 1] == 0 && info.time[sizeof info.time - 1] == 0 &&
                 info.designName[sizeof info.designName - 1] == 0);
-          for (char c : info.partName) Check(c == 0x5A);
+          for (char c : info.partName) FUZZ_CHECK(c == 0x5A);
         } else {
           const auto* bytes = reinterpret_cast<const std::uint8_t*>(&info);
-          for (std::size_t i = 0; i < sizeof info; ++i) Check(bytes[i] == 0x5A);
+          for (std::size_t i = 0; i < sizeof info; ++i) FUZZ_CHECK(bytes[i] == 0x5A);
         }
         break;
       }
@@ -208,19 +240,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QVB7BuildInfo info;
         std::memset(&info, 0x5A, sizeof info);
         result = QVB7DriverGetBuildInformationRemote(&socket, handle, version, &info);
-        if (version == 1 || version == 2) Check(result == kPeerNotBuilt);
+        if (version == 1 || version == 2) FUZZ_CHECK(result == kPeerNotBuilt);
         if (result == kPeerSuccess) {
-          Check(info.text[sizeof info.text - 1] == 0);
+          FUZZ_CHECK(info.text[sizeof info.text - 1] == 0);
         } else {
-          Check(info.word0 == 0x5A5A5A5Au && info.word1 == 0x5A5A5A5Au);
+          FUZZ_CHECK(info.word0 == 0x5A5A5A5Au && info.word1 == 0x5A5A5A5Au);
         }
         break;
       }
     }
-    if (MustClose(result)) Check(socket == plat::INVALID_SOCKET);
+    if (MustClose(result)) FUZZ_CHECK(socket == plat::INVALID_SOCKET);
   }
   PeerClose(&socket);
-  Check(plat::sim::OpenMemorySocketCount() == 0);
+  FUZZ_CHECK(plat::sim::OpenMemorySocketCount() == 0);
   plat::sim::UnregisterMemoryHost(kHost);
   return 0;
 }
