@@ -407,8 +407,9 @@ const LineKernelSet* Avx2LineKernels() {
 }
 
 const LineKernelSet* Avx512LineKernels() {
+  // Every extension its units are built for (streams/CMakeLists.txt).
   const bool ok = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
-                  __builtin_cpu_supports("avx512bw");
+                  __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
   return ok ? &kAvx512LineKernels : nullptr;
 }
 

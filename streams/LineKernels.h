@@ -81,7 +81,7 @@ const LineKernelSet& ScalarLineKernels();
 // Null when the build or the processor lacks the instruction set.
 const LineKernelSet* Sse2LineKernels();
 const LineKernelSet* Avx2LineKernels();
-// AVX-512 (F and BW) pair and v210-to-pixel kernels, the other kernels as AVX2.
+// AVX-512 (F, BW and VL) pair and v210-to-pixel kernels, the other kernels as AVX2.
 const LineKernelSet* Avx512LineKernels();
 // AVX-512 VBMI v210-to-pixel kernels, the other kernels as AVX-512.
 const LineKernelSet* Avx512VbmiLineKernels();

@@ -1,7 +1,8 @@
-// AVX-512 (F and BW) forms of the 4:2:2 pair kernels and of v210 straight to BGRA or RGBA,
-// built with -mavx512f -mavx512bw and reached only after the processor was checked; the
-// other kernels of this set are the AVX2 ones. Same single-precision operations in the same
-// order as the scalar kernels, lane by lane; the rest of a row goes through the AVX2 set.
+// AVX-512 (F, BW and VL) forms of the 4:2:2 pair kernels and of v210 straight to BGRA or
+// RGBA, built with -mavx512f -mavx512bw -mavx512vl and reached only after the processor was
+// checked for them; the other kernels of this set are the AVX2 ones. Same single-precision
+// operations in the same order as the scalar kernels, lane by lane; the rest of a row goes
+// through the AVX2 set.
 // Internal linkage throughout.
 #include <immintrin.h>
 
@@ -10,6 +11,10 @@
 #include "streams/Bt601Factors.h"
 #include "streams/LineKernelsAvx512V210.h"
 #include "streams/LineKernelsSimd.h"
+
+#ifdef __AVX512VBMI__
+#error "the AVX-512 F and BW set is chosen without VBMI, so its unit may not use it"
+#endif
 
 namespace {
 

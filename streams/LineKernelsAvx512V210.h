@@ -13,6 +13,18 @@
 // v210-to-2vuy and pair kernels.
 #pragma once
 
+// The units are built for exactly the extensions Avx512LineKernels checks: AVX2 and AVX-512
+// F, BW and VL (VBMI as its set decides). An extension the dispatch does not check may not be
+// enabled, nor one it checks left out.
+#if !defined(__AVX2__) || !defined(__AVX512F__) || !defined(__AVX512BW__) || !defined(__AVX512VL__)
+#error "an AVX-512 kernel unit is built without an extension its dispatch checks"
+#endif
+#if defined(__AVX512DQ__) || defined(__AVX512CD__) || defined(__AVX512IFMA__) || defined(__AVX512VBMI2__) || \
+    defined(__AVX512VNNI__) || defined(__AVX512BITALG__) || defined(__AVX512VPOPCNTDQ__) ||               \
+    defined(__AVX512BF16__) || defined(__AVX512FP16__)
+#error "an AVX-512 kernel unit is built for an extension its dispatch does not check"
+#endif
+
 #include <cstdint>
 
 #include "streams/Bt601Factors.h"

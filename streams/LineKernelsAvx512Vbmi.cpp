@@ -1,5 +1,5 @@
 // AVX-512 VBMI form of v210 straight to BGRA or RGBA, built with -mavx512vbmi beside the
-// AVX-512 F and BW flags and reached only after the processor was checked: one byte
+// AVX-512 F, BW and VL flags and reached only after the processor was checked: one byte
 // multishift picks each value out of its word, where the F and BW form shifts and masks.
 // The other kernels of this set are the AVX-512 ones. Internal linkage throughout.
 #include <immintrin.h>
@@ -8,6 +8,10 @@
 
 #include "streams/LineKernelsAvx512V210.h"
 #include "streams/LineKernelsSimd.h"
+
+#ifndef __AVX512VBMI__
+#error "the AVX-512 VBMI set's unit is built for VBMI"
+#endif
 
 namespace {
 
