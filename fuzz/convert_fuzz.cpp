@@ -125,7 +125,9 @@ void CheckKernelSets(std::int32_t width, const std::uint8_t* pixels, std::size_t
       if (set == nullptr || k.pick(*set) == nullptr) continue;
       ExactBuffer got(out_bytes, misalign);
       k.pick(*set)(got.data(), in.data(), width);
-      if (std::memcmp(got.data(), expect.data(), out_bytes) != 0) FUZZ_FAIL("a vector kernel differs from the scalar one");
+      if (std::memcmp(got.data(), expect.data(), out_bytes) != 0) {
+        FUZZ_FAIL("a vector kernel differs from the scalar one");
+      }
     }
   }
   // The 4-byte shuffle with a map from the pixels (entries 0 to 3).
@@ -221,7 +223,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const DestinationState before = StateOf(dst);
   const std::int32_t status = conv.Convert(&src, &dst);
-  if (status == StreamsStatus::NotSupported && !(StateOf(dst) == before)) FUZZ_FAIL("a refused pair changed the destination");
+  if (status == StreamsStatus::NotSupported && !(StateOf(dst) == before)) {
+    FUZZ_FAIL("a refused pair changed the destination");
+  }
   if (status != StreamsStatus::Ok && status != StreamsStatus::NotSupported && status != StreamsStatus::SizeLimit) {
     FUZZ_FAIL("Convert answered a status it does not give");
   }

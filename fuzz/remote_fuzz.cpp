@@ -9,7 +9,8 @@
 // gets what the client promises for its kind: a control command (1, 2, 3, 6, 9) writes
 // nothing through the status record, the status command (4) with a record fills only the
 // record's fields, and any other command, or the status without a record, is refused with
-// -2, nothing sent and nothing written; after -3, -4, -5, -6 or -9 the connection is closed.
+// -2, nothing sent, nothing written and the connection kept; after -3, -4, -5, -6 or -9 the
+// connection is closed.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -210,6 +211,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (call == RingCall::Refused) {
           FUZZ_CHECK(result == kPeerNotBuilt);
           FUZZ_CHECK(server.sends == sends_before);
+          FUZZ_CHECK(socket != plat::INVALID_SOCKET);
         }
         if (call == RingCall::Status && result == kPeerSuccess) {
           // The client fills the fields; the reserved bytes 71 and 75 to 79 are not its.
@@ -227,7 +229,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         result = QVB7DriverGetBitFileInformationRemote(&socket, handle, version, &info, input.Byte());
         if (result == kPeerSuccess) {
           FUZZ_CHECK(info.date[sizeof info.date - 1] == 0 && info.time[sizeof info.time - 1] == 0 &&
-                info.designName[sizeof info.designName - 1] == 0);
+                     info.designName[sizeof info.designName - 1] == 0);
           for (char c : info.partName) FUZZ_CHECK(c == 0x5A);
         } else {
           const auto* bytes = reinterpret_cast<const std::uint8_t*>(&info);
